@@ -11,7 +11,7 @@ DecimalDigits shortest_digits(float v) {
     DecimalDigits out;
     out.negative = std::signbit(v);
     if (v == 0.0f) {
-        out.digits = "0";
+        out.digits.assign(1, '0');
         return out;
     }
     char buf[64];
@@ -19,15 +19,17 @@ DecimalDigits shortest_digits(float v) {
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto e_pos = s.find('e');
-    std::string_view mantissa = s.substr(0, e_pos);
-    for (char c : mantissa) {
+    char digits[32];
+    std::size_t n = 0;
+    for (char c : s.substr(0, e_pos)) {
         if (c != '.') {
-            out.digits.push_back(c);
+            digits[n++] = c;
         }
     }
-    while (out.digits.size() > 1 && out.digits.back() == '0') {
-        out.digits.pop_back();
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
     }
+    out.digits.assign(digits, n);
     std::string_view exp = s.substr(e_pos + 1);
     int e = 0;
     const bool neg_exp = !exp.empty() && exp.front() == '-';
@@ -47,24 +49,40 @@ std::string format_f32(float v) {
         return v < 0 ? "-inf" : "inf";
     }
     const DecimalDigits d = shortest_digits(v);
-    std::string out;
+    // The longest result (the smallest subnormal) is 48 characters; build it
+    // in a fixed buffer rather than through repeated string appends.
+    char buf[96];
+    char* p = buf;
     if (d.negative) {
-        out.push_back('-');
+        *p++ = '-';
     }
     const int n = static_cast<int>(d.digits.size());
+    const char* digits = d.digits.data();
     if (d.exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-        out += d.digits;
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -d.exponent - 1; ++i) {
+            *p++ = '0';
+        }
+        for (int i = 0; i < n; ++i) {
+            *p++ = digits[i];
+        }
     } else if (d.exponent + 1 >= n) {
-        out += d.digits;
-        out.append(static_cast<std::size_t>(d.exponent + 1 - n), '0');
+        for (int i = 0; i < n; ++i) {
+            *p++ = digits[i];
+        }
+        for (int i = n; i < d.exponent + 1; ++i) {
+            *p++ = '0';
+        }
     } else {
-        out.append(d.digits, 0, static_cast<std::size_t>(d.exponent + 1));
-        out.push_back('.');
-        out.append(d.digits, static_cast<std::size_t>(d.exponent + 1));
+        for (int i = 0; i < n; ++i) {
+            if (i == d.exponent + 1) {
+                *p++ = '.';
+            }
+            *p++ = digits[i];
+        }
     }
-    return out;
+    return std::string(buf, p);
 }
 
 }  // namespace tarvine::core

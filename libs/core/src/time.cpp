@@ -42,7 +42,7 @@ std::int64_t RationalTime::rescale(std::int64_t value, Rational from, Rational t
     if (from == to) {
         return value;
     }
-    using u128 = unsigned __int128;
+    __extension__ using u128 = unsigned __int128;
     // |INT64_MIN| fits an unsigned 64-bit value; negate in unsigned arithmetic.
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);

@@ -27,6 +27,7 @@ TEST(NumberFormat, ShortestF32WithoutExponent) {
         {1e10f, "10000000000"},
         {3.4028235e38f, "340282350000000000000000000000000000000"},
         {123.456f, "123.456"},
+        {1e-45f, "0.000000000000000000000000000000000000000000001"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"},
