@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 
 namespace tarvine::models {
 
@@ -65,6 +68,19 @@ std::string unicode_title_words(std::string_view text) {
         word_start = false;
     }
     return to_utf8(out);
+}
+
+bool unicode_is_blank(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace tarvine::models

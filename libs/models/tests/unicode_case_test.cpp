@@ -33,3 +33,12 @@ TEST(UnicodeCase, FullMappings) {
         EXPECT_EQ(unicode_title_words(c.in), c.title) << c.in;
     }
 }
+
+TEST(UnicodeCase, Blank) {
+    EXPECT_TRUE(unicode_is_blank(""));
+    EXPECT_TRUE(unicode_is_blank("   "));
+    EXPECT_TRUE(unicode_is_blank("\t\u00a0\u2003\n"));
+    EXPECT_FALSE(unicode_is_blank(" a "));
+    // An invalid byte is not white space.
+    EXPECT_FALSE(unicode_is_blank(std::string(" \xff ")));
+}

@@ -16,4 +16,8 @@ namespace tarvine::models {
 // "Rock-n-roll").
 [[nodiscard]] std::string unicode_title_words(std::string_view text);
 
+// True when the text is empty or holds only characters with the Unicode
+// White_Space property.
+[[nodiscard]] bool unicode_is_blank(std::string_view text);
+
 }  // namespace tarvine::models
