@@ -143,10 +143,15 @@ Rgba Rgba::lerp(Rgba a, Rgba b, float e) noexcept {
     auto channel = [e](std::uint8_t from, std::uint8_t to) -> std::uint8_t {
         const float v = (static_cast<float>(to) - static_cast<float>(from)) * e +
                         static_cast<float>(from);
-        if (std::isnan(v)) {
+        // NaN and everything that rounds to 0 or below; the f64 sum is exact,
+        // so truncation rounds halves away from zero.
+        if (!(v >= 0.5F)) {
             return 0;
         }
-        return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0F, 255.0F));
+        if (v >= 255.0F) {
+            return 255;
+        }
+        return static_cast<std::uint8_t>(static_cast<double>(v) + 0.5);
     };
     return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
 }
