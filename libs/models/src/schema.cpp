@@ -2,24 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "tarvine/models/persist/debug_text.hpp"
+
 namespace tarvine::models {
 
 namespace {
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: out.push_back(c);
-        }
-    }
-    out += '"';
-    return out;
-}
+// Control characters are escaped too, so a stray byte in a file's kind cannot
+// break the one-line message that shows it.
+std::string quoted(std::string_view s) { return persist::debug_quoted(s); }
 }  // namespace
 
 ProjectSchema ProjectSchema::current() {
