@@ -198,7 +198,9 @@ std::expected<bool, IoError> cleanup_failed_import(const path& canonical_root, c
 
 std::expected<StagingFile, IoError> create_transactional_file(const path& dir, std::string_view prefix,
                                                               const FileSystem& fs) {
-    const std::string lead = "." + std::string(prefix) + "-";
+    std::string lead(".");
+    lead.append(prefix);
+    lead.push_back('-');
     for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
         path candidate = dir / unique_name(lead, ".tmp");
         auto file = fs.create_exclusive(candidate);
