@@ -9,6 +9,7 @@
 #include "drafts/api.hpp"
 #include "drafts/identity.hpp"
 #include "drafts/known_folders.hpp"
+#include "drafts/meta.hpp"
 #include "drafts/paths.hpp"
 #include "test_support.hpp"
 
@@ -286,6 +287,30 @@ TEST_F(Drafts, ImportRefusesAProjectFileThatAppearedBeforePublication) {
     EXPECT_TRUE(got.error().message.starts_with("project destination unexpectedly exists: '" + root.native() + "/"))
         << got.error().message;
     EXPECT_TRUE(list_names(root).empty());
+}
+
+TEST_F(Drafts, ALinkedRootIsNeverWrittenThrough) {
+    const path real = tmp / "elsewhere";
+    std::filesystem::create_directories(real / "1-0");
+    write_file(real / "1-0/project.tarvine", "theirs");
+    std::filesystem::create_directories(root.parent_path());
+    std::filesystem::create_directory_symlink(real, root);
+    const path source = tmp / "Trip.tarvine";
+    write_file(source, "{}");
+    const std::string refused = "draft root must not be a symlink: '" + root.native() + "'";
+
+    EXPECT_EQ(create_draft_dir(root).error().message, refused);
+    EXPECT_EQ(session::draft_path().error().message, refused);
+    EXPECT_EQ(import_project(source).error().message, refused);
+    EXPECT_EQ(publish_meta(root, root / "1-0/project.tarvine", "Mine").error().message, refused);
+    EXPECT_EQ(list().error().message, refused);
+    LogCapture log;
+    delete_draft(root / "1-0/project.tarvine");
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    EXPECT_EQ(list_names(real), std::vector<std::string>{"1-0"});
+    EXPECT_EQ(list_names(real / "1-0"), std::vector<std::string>{"project.tarvine"});
+    EXPECT_EQ(read_file(real / "1-0/project.tarvine"), "theirs");
 }
 
 TEST_F(Drafts, DeleteRemovesTheDraft) {
