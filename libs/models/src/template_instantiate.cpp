@@ -1,74 +1,76 @@
 #include "tarvine/models/template_instantiate.hpp"
 
-#include <fmt/format.h>
-
-#include <limits>
+#include <utility>
 
 namespace tarvine::models::templates {
 
-namespace {
+std::expected<Project, ModelError> instantiate(const Template& t, std::span<const TemplatePick> picks) {
+    const std::vector<ClipId> slot_ids = fill_slots(t.project);
+    if (picks.size() > slot_ids.size()) {
+        return std::unexpected(model_error::PickCountMismatch{picks.size(), slot_ids.size()});
+    }
+    Project project = t.project;
+    auto project_id = ProjectId::next();
+    if (!project_id) {
+        return std::unexpected(ModelError(project_id.error()));
+    }
+    project.id = *project_id;
+    const core::Rational timeline_rate = project.timeline.frame_rate;
 
-__extension__ typedef __int128 i128;
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        const ClipId slot = slot_ids[i];
+        const TemplatePick& pick = picks[i];
+        const Clip* clip = project.clip(slot);
+        if (clip == nullptr) {
+            return std::unexpected(model_error::UnknownClip{slot});
+        }
+        const PickKind kind = pick_kind(pick.media);
+        if (!slot_takes(clip->replaceable->accepts, kind)) {
+            return std::unexpected(model_error::SlotMediaMismatch{slot, clip->replaceable->accepts, kind});
+        }
+        const float* speed_constant = clip->speed_curve.constant_value();
+        // A NaN constant compares unequal and is refused with the rest.
+        if (clip->reversed || speed_constant == nullptr || !(*speed_constant == 1.0F)) {
+            return std::unexpected(model_error::SlotRetimed{slot});
+        }
+        const core::Rational media_rate = pick.media.frame_rate;
+        auto need = slot_media_need(slot, clip->timeline.duration.value, timeline_rate, clip->speed,
+                                    media_rate);
+        if (!need) {
+            return std::unexpected(need.error());
+        }
+        auto start = slot_media_start(pick.start, media_rate);
+        if (!start) {
+            return std::unexpected(start.error());
+        }
+        if (*start < 0) {
+            return std::unexpected(model_error::SlotTooShort{slot});
+        }
+        if (!pick.media.is_image &&
+            __extension__ static_cast<__int128>(*start) + *need > pick.media.duration.value) {
+            return std::unexpected(model_error::SlotTooShort{slot});
+        }
 
-constexpr i128 kI64Max = std::numeric_limits<std::int64_t>::max();
-constexpr i128 kI64Min = std::numeric_limits<std::int64_t>::min();
-
-bool mul(i128& acc, i128 factor) { return !__builtin_mul_overflow(acc, factor, &acc); }
-
-}  // namespace
-
-std::expected<std::int64_t, ModelError> slot_media_need(ClipId slot, std::int64_t duration,
-                                                       core::Rational timeline_rate, core::Rational speed,
-                                                       core::Rational media_rate) {
-    i128 numerator = duration;
-    i128 divisor = timeline_rate.num;
-    if (!mul(numerator, timeline_rate.den) || !mul(numerator, speed.num) ||
-        !mul(numerator, media_rate.num) || !mul(divisor, speed.den) || !mul(divisor, media_rate.den)) {
-        return std::unexpected(model_error::TimeOverflow{});
+        // The pick keeps its own id unless the template already uses that id
+        // for other media: taking it over would make every untouched clip of
+        // the template play the user's file.
+        MediaSource media = pick.media;
+        if (const MediaSource* held = project.find_media(media.id); held != nullptr && *held != media) {
+            auto fresh = MediaId::next();
+            if (!fresh) {
+                return std::unexpected(ModelError(fresh.error()));
+            }
+            media.id = *fresh;
+        }
+        const MediaId media_id = media.id;
+        project.add_media(std::move(media));
+        const core::TimeRange range{core::RationalTime{*start, media_rate},
+                                    core::RationalTime{*need, media_rate}};
+        if (auto r = project.replace_clip_source(slot, media_id, range); !r) {
+            return std::unexpected(r.error());
+        }
     }
-    // A rate or speed with a zero part has no length to play; a negative
-    // one has no meaning. Neither may reach the division.
-    if (divisor <= 0) {
-        return std::unexpected(ModelError::invalid_parameter(
-            fmt::format("template slot {} cannot be filled: the timeline rate {}, the clip speed {} "
-                        "and the media rate {} give no positive length",
-                        slot.to_string(), timeline_rate.debug_string(), speed.debug_string(),
-                        media_rate.debug_string())));
-    }
-    i128 need = numerator / divisor;
-    if (numerator % divisor != 0 && numerator > 0) {
-        ++need;
-    }
-    if (need < 1) {
-        need = 1;
-    }
-    if (need > kI64Max) {
-        return std::unexpected(model_error::TimeOverflow{});
-    }
-    return static_cast<std::int64_t>(need);
-}
-
-std::expected<std::int64_t, ModelError> slot_media_start(const std::optional<core::RationalTime>& start,
-                                                        core::Rational media_rate) {
-    if (!start || start->rate.num <= 0 || start->rate.den <= 0 || media_rate.num <= 0 ||
-        media_rate.den <= 0) {
-        return 0;
-    }
-    if (start->rate == media_rate) {
-        return start->value;
-    }
-    // |value| < 2^63 and each factor < 2^31: the product stays below 2^125.
-    const i128 numerator = i128{start->value} * start->rate.den * media_rate.num;
-    const i128 divisor = i128{start->rate.num} * media_rate.den;
-    i128 q = numerator / divisor;
-    const i128 r = numerator % divisor;
-    if (2 * (r < 0 ? -r : r) >= divisor) {
-        q += numerator < 0 ? -1 : 1;
-    }
-    if (q > kI64Max || q < kI64Min) {
-        return std::unexpected(model_error::TimeOverflow{});
-    }
-    return static_cast<std::int64_t>(q);
+    return project;
 }
 
 }  // namespace tarvine::models::templates

@@ -210,6 +210,9 @@ TEST_F(BundleTest, ManifestErrors) {
         ASSERT_FALSE(m) << c.message;
         EXPECT_EQ(m.error().message(), c.message);
     }
+    write_tar(bundle_, {manifest(R"({"format_version": 1} x)")});
+    EXPECT_EQ(read_bundle_manifest(bundle_).error().message(),
+              "invalid project file: bad bundle manifest: trailing characters at line 1 column 23");
     write_tar(bundle_, {manifest(R"([1, "x", 2])")});
     EXPECT_EQ(read_bundle_manifest(bundle_), (BundleManifest{1, "x", 2}));
 }

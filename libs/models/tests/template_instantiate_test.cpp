@@ -1,82 +1,156 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
-#include "tarvine/models/template_instantiate.hpp"
+#include "template_fixture.hpp"
 
 using namespace tarvine::models;
 using namespace tarvine::models::templates;
-using tarvine::core::Rational;
-using tarvine::core::RationalTime;
+using namespace tarvine::models::testing;
 
-TEST(SlotMediaNeed, PlaysTheSlotsLengthAtItsSpeed) {
+
+TEST(TemplateFill, PicksFillSlotsInOrderAndTheRestKeepTheirMedia) {
+    Fixture f;
+    const Template before = f.tmpl;
+    const TemplatePick picks[] = {{std::nullopt, video(MediaId{50}, 300)},
+                                  {at30(10), video(MediaId{51}, 300)}};
+    auto p = instantiate(f.tmpl, picks);
+    ASSERT_TRUE(p) << p.error().message();
+    EXPECT_NE(p->id, f.tmpl.project.id);
+    EXPECT_EQ(media_of(*p, 4), (clip_source::Media{MediaId{50}, TimeRange{at30(0), at30(90)}}));
+    EXPECT_EQ(media_of(*p, 7), (clip_source::Media{MediaId{51}, TimeRange{at30(10), at30(90)}}));
+    EXPECT_EQ(media_of(*p, 9).media, f.stock);
+    EXPECT_TRUE(p->clip(ClipId{4})->replaceable.has_value());
+    EXPECT_EQ(*p->find_media(MediaId{51}), video(MediaId{51}, 300));
+    EXPECT_EQ(f.tmpl, before);
+
+    auto none = instantiate(f.tmpl, {});
+    ASSERT_TRUE(none);
+    EXPECT_NE(none->id, f.tmpl.project.id);
+    EXPECT_EQ(none->timeline, f.tmpl.project.timeline);
+}
+
+TEST(TemplateFill, TooManyPicks) {
+    Fixture f;
+    const std::vector<TemplatePick> picks(4, TemplatePick{std::nullopt, video(MediaId{50}, 300)});
+    auto p = instantiate(f.tmpl, picks);
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().message(), "4 picks supplied for a template with 3 fill slots");
+}
+
+TEST(TemplateFill, PickKindMustSuitTheSlot) {
     struct Case {
-        std::int64_t duration;
-        Rational timeline, speed, media;
-        std::int64_t need;
+        SlotMedia accepts;
+        MediaSource media;
+        std::string error;  // empty: accepted
     };
+    MediaSource audio = video(MediaId{50}, 300);
+    audio.width = 0;
+    MediaSource silent = audio;
+    silent.has_audio = false;  // no picture and no sound counts as video
+    MediaSource image = video(MediaId{50}, 1);
+    image.is_image = true;
     const Case cases[] = {
-        {90, {30, 1}, {1, 1}, {30, 1}, 90},
-        {90, {30, 1}, {2, 1}, {30, 1}, 180},
-        {90, {30, 1}, {1, 2}, {30, 1}, 45},
-        {90, {30, 1}, {1, 1}, {24000, 1001}, 72},  // 71.93 rounded up
-        {1, {30, 1}, {1, 1}, {1, 1}, 1},            // 1/30 rounded up
-        {0, {30, 1}, {1, 1}, {30, 1}, 1},           // raised to 1
-        {-5, {30, 1}, {1, 1}, {30, 1}, 1},
+        {SlotMedia::Any, audio, "template slot ClipId#4 accepts Any but Audio media was supplied"},
+        {SlotMedia::Any, silent, ""},
+        {SlotMedia::Any, image, ""},  // whatever the slot's length
+        {SlotMedia::VideoOnly, image, "template slot ClipId#4 accepts VideoOnly but Image media was supplied"},
+        {SlotMedia::ImageOnly, video(MediaId{50}, 300),
+         "template slot ClipId#4 accepts ImageOnly but Video media was supplied"},
     };
     for (const Case& c : cases) {
-        auto need = slot_media_need(ClipId{4}, c.duration, c.timeline, c.speed, c.media);
-        ASSERT_TRUE(need) << need.error().message();
-        EXPECT_EQ(*need, c.need) << c.duration << " " << c.speed << " " << c.media;
+        Fixture f;
+        f.clip(4).replaceable->accepts = c.accepts;
+        const TemplatePick picks[] = {{std::nullopt, c.media}};
+        auto p = instantiate(f.tmpl, picks);
+        if (c.error.empty()) {
+            EXPECT_TRUE(p) << p.error().message();
+        } else {
+            ASSERT_FALSE(p);
+            EXPECT_EQ(p.error().message(), c.error);
+        }
     }
 }
 
-TEST(SlotMediaNeed, RefusesZeroDivisorsAndOverflow) {
-    const Rational ok{30, 1};
-    for (const auto& [timeline, speed, media] :
-         {std::tuple{Rational{0, 1}, Rational{1, 1}, ok}, std::tuple{ok, Rational{1, 0}, ok},
-          std::tuple{ok, Rational{1, 1}, Rational{30, 0}}, std::tuple{ok, Rational{1, -1}, ok}}) {
-        auto need = slot_media_need(ClipId{4}, 90, timeline, speed, media);
-        ASSERT_FALSE(need);
-        EXPECT_TRUE(need.error().is<model_error::InvalidParameter>()) << need.error().message();
-        EXPECT_TRUE(need.error().message().starts_with(
-            "invalid parameter: template slot ClipId#4 cannot be filled"));
+TEST(TemplateFill, RetimedSlotsAreRefusedButConstantSpeedIsFilled) {
+    const std::string retimed = "template slot ClipId#4 is speed-ramped or reversed; filling it is not supported";
+    const TemplatePick picks[] = {{std::nullopt, video(MediaId{50}, 300)}};
+    {
+        Fixture f;
+        f.clip(4).reversed = true;
+        auto p = instantiate(f.tmpl, picks);
+        ASSERT_FALSE(p);
+        EXPECT_EQ(p.error().message(), retimed);
     }
-    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    constexpr auto kBig = std::numeric_limits<std::int32_t>::max();
-    // The product itself beyond 128 bits, and a result beyond 64 bits.
-    auto product = slot_media_need(ClipId{4}, kMax, {1, kBig}, {kBig, 1}, {kBig, 1});
-    ASSERT_FALSE(product);
-    EXPECT_EQ(product.error(), ModelError(model_error::TimeOverflow{}));
-    auto result = slot_media_need(ClipId{4}, kMax, {1, 1}, {2, 1}, {1, 1});
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), ModelError(model_error::TimeOverflow{}));
+    {
+        Fixture f;
+        f.clip(4).speed_curve = Param<float>(1.5F);
+        auto p = instantiate(f.tmpl, picks);
+        ASSERT_FALSE(p);
+        EXPECT_EQ(p.error().message(), retimed);
+    }
+    {
+        Fixture f;
+        f.clip(4).speed = Rational{1, 2};
+        auto p = instantiate(f.tmpl, picks);
+        ASSERT_TRUE(p) << p.error().message();
+        EXPECT_EQ(media_of(*p, 4).source.duration, at30(45));
+    }
 }
 
-TEST(SlotMediaStart, ConvertsToTheMediaRate) {
-    struct Case {
-        std::optional<RationalTime> start;
-        Rational media;
-        std::int64_t s;
-    };
-    const Case cases[] = {
-        {std::nullopt, {30, 1}, 0},
-        {RationalTime{10, {1, 1}}, {30, 1}, 300},
-        {RationalTime{1, {60, 1}}, {30, 1}, 1},    // 0.5 rounds away from zero
-        {RationalTime{-1, {60, 1}}, {30, 1}, -1},  // and so does -0.5
-        {RationalTime{1, {90, 1}}, {30, 1}, 0},    // 0.33
-        {RationalTime{7, {30, 1}}, {30, 1}, 7},    // same rate: taken as is
-        {RationalTime{7, {0, 1}}, {30, 1}, 0},     // no usable rate: from the start
-        {RationalTime{7, {30, 1}}, {30, 0}, 0},
-        {RationalTime{7, {60, 2}}, {30, 1}, 7},    // equal value, other fields: converted
-    };
-    for (const Case& c : cases) {
-        auto s = slot_media_start(c.start, c.media);
-        ASSERT_TRUE(s) << s.error().message();
-        EXPECT_EQ(*s, c.s);
+TEST(TemplateFill, MediaMustCoverTheSlot) {
+    // The slot needs 90 ticks from tick 10.
+    for (const auto& [frames, fits] : {std::pair{100, true}, std::pair{99, false}}) {
+        Fixture f;
+        const TemplatePick picks[] = {{at30(10), video(MediaId{50}, frames)}};
+        auto p = instantiate(f.tmpl, picks);
+        if (fits) {
+            EXPECT_TRUE(p) << p.error().message();
+        } else {
+            ASSERT_FALSE(p);
+            EXPECT_EQ(p.error().message(),
+                      "media supplied for template slot ClipId#4 cannot cover its locked duration");
+        }
     }
-    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    auto over = slot_media_start(RationalTime{kMax, {1, 1}}, {30, 1});
-    ASSERT_FALSE(over);
-    EXPECT_EQ(over.error(), ModelError(model_error::TimeOverflow{}));
+    Fixture f;
+    const TemplatePick before_start[] = {{at30(-1), video(MediaId{50}, 300)}};
+    EXPECT_EQ(instantiate(f.tmpl, before_start).error(), ModelError(model_error::SlotTooShort{ClipId{4}}));
 }
+
+TEST(TemplateFill, PickWhoseIdIsTakenByOtherMediaGetsAFreshId) {
+    Fixture f;
+    MediaSource mine = video(f.stock, 300);
+    mine.path = "/home/me/holiday.mp4";
+    const TemplatePick picks[] = {{std::nullopt, mine}};
+    auto p = instantiate(f.tmpl, picks);
+    ASSERT_TRUE(p) << p.error().message();
+    const MediaId given = media_of(*p, 4).media;
+    EXPECT_NE(given, f.stock);
+    EXPECT_EQ(p->find_media(given)->path, "/home/me/holiday.mp4");
+    // The untouched slots still play the template's own media.
+    EXPECT_EQ(media_of(*p, 9).media, f.stock);
+    EXPECT_EQ(p->find_media(f.stock)->path, video(f.stock, 3000).path);
+
+    // The very same media keeps its id.
+    const TemplatePick same[] = {{std::nullopt, video(f.stock, 3000)}};
+    auto q = instantiate(f.tmpl, same);
+    ASSERT_TRUE(q) << q.error().message();
+    EXPECT_EQ(media_of(*q, 4).media, f.stock);
+}
+
+TEST(TemplateFill, UnusableRatesAreRefused) {
+    Fixture f;
+    f.clip(4).speed = Rational{1, 0};
+    const TemplatePick picks[] = {{std::nullopt, video(MediaId{50}, 300)}};
+    auto p = instantiate(f.tmpl, picks);
+    ASSERT_FALSE(p);
+    EXPECT_TRUE(p.error().is<model_error::InvalidParameter>()) << p.error().message();
+}
+
+TEST(TemplateFill, FreezeFrameSlotIsRefusedByTheModel) {
+    Fixture f;
+    f.clip(4).freeze_frame = true;
+    const TemplatePick picks[] = {{std::nullopt, video(MediaId{50}, 300)}};
+    auto p = instantiate(f.tmpl, picks);
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().message(), "invalid parameter: cannot replace the media of a freeze-frame clip");
+}
+
