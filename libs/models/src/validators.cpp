@@ -122,20 +122,6 @@ Check check_effect_vec2_param(const Param<Vec2>& p, const EffectParamDef& def) {
     return each_value(p, [&](Vec2 v) { return check_effect_vec2_value(v, def); });
 }
 
-Check check_speed_curve_value(float v) {
-    constexpr float kMin = 0.05F;
-    constexpr float kMax = 100.0F;
-    if (!in_range(v, kMin, kMax)) {
-        return invalid(fmt::format("speed ramp value {} must be within {}..={}", format_f32(v),
-                                   format_f32(kMin), format_f32(kMax)));
-    }
-    return {};
-}
-
-Check validate_speed_curve(const Param<float>& p) {
-    return each_value(p, [](float v) { return check_speed_curve_value(v); });
-}
-
 Check check_mask_center_value(Vec2 v) {
     if (!in_range(v.x, -10.0F, 10.0F) || !in_range(v.y, -10.0F, 10.0F)) {
         return invalid(fmt::format("mask center = [{}, {}] must be finite and within ±10",

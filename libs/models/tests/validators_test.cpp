@@ -66,8 +66,6 @@ TEST(WholeParamChecks, Messages) {
          "invalid parameter: offset[1] = -2 out of range [-1, 1]"},
         {check_effect_vec2_param(Vec2{kNaN, -2}, offset),
          "invalid parameter: offset[0] = NaN out of range [-1, 1]"},
-        {validate_speed_curve(keys({0.05F, 100})), ""},
-        {validate_speed_curve(0.04F), "invalid parameter: speed ramp value 0.04 must be within 0.05..=100"},
         {check_mask_center_param(Vec2{10, -10}), ""},
         {check_mask_center_param(Vec2{10.5F, 0}),
          "invalid parameter: mask center = [10.5, 0] must be finite and within ±10"},

@@ -53,9 +53,7 @@ using Check = std::expected<void, ModelError>;
 [[nodiscard]] Check check_effect_vec2_value(Vec2 v, const EffectParamDef& def);
 [[nodiscard]] Check check_effect_vec2_param(const Param<Vec2>& p, const EffectParamDef& def);
 
-// 0.05..=100: "speed ramp value {} must be within 0.05..=100"
-[[nodiscard]] Check check_speed_curve_value(float v);
-[[nodiscard]] Check validate_speed_curve(const Param<float>& p);
+// The speed-curve rule (validate_speed_curve) lives with the speed curves.
 
 [[nodiscard]] Check check_mask_center_value(Vec2 v);
 [[nodiscard]] Check check_mask_center_param(const Param<Vec2>& p);
