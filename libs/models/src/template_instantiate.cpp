@@ -56,11 +56,15 @@ std::expected<Project, ModelError> instantiate(const Template& t, std::span<cons
         // the template play the user's file.
         MediaSource media = pick.media;
         if (const MediaSource* held = project.find_media(media.id); held != nullptr && *held != media) {
-            auto fresh = MediaId::next();
-            if (!fresh) {
-                return std::unexpected(ModelError(fresh.error()));
-            }
-            media.id = *fresh;
+            // The counter normally runs past every id in the pool; a pool
+            // built without it must still not lose an entry.
+            do {
+                auto fresh = MediaId::next();
+                if (!fresh) {
+                    return std::unexpected(ModelError(fresh.error()));
+                }
+                media.id = *fresh;
+            } while (project.find_media(media.id) != nullptr);
         }
         const MediaId media_id = media.id;
         project.add_media(std::move(media));

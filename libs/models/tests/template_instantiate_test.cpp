@@ -129,6 +129,16 @@ TEST(TemplateFill, PickWhoseIdIsTakenByOtherMediaGetsAFreshId) {
     EXPECT_EQ(media_of(*p, 9).media, f.stock);
     EXPECT_EQ(p->find_media(f.stock)->path, video(f.stock, 3000).path);
 
+    // Two picks that both bring the id 50 but are different files.
+    MediaSource other = video(MediaId{50}, 300);
+    other.path = "/home/me/other.mp4";
+    const TemplatePick clashing[] = {{std::nullopt, video(MediaId{50}, 300)}, {std::nullopt, other}};
+    auto c = instantiate(f.tmpl, clashing);
+    ASSERT_TRUE(c) << c.error().message();
+    EXPECT_EQ(media_of(*c, 4).media, MediaId{50});
+    EXPECT_NE(media_of(*c, 7).media, MediaId{50});
+    EXPECT_EQ(c->find_media(media_of(*c, 7).media)->path, "/home/me/other.mp4");
+
     // The very same media keeps its id.
     const TemplatePick same[] = {{std::nullopt, video(f.stock, 3000)}};
     auto q = instantiate(f.tmpl, same);
