@@ -62,9 +62,6 @@ std::string debug_string(const ApplyOutcome& o) {
 
 }  // namespace tarvine::engine
 
-namespace tarvine::engine::change {
-std::ostream& operator<<(std::ostream& os, const ProjectChange& c) { return os << debug_string(c); }
-}  // namespace tarvine::engine::change
 namespace tarvine::engine::outcome {
 std::ostream& operator<<(std::ostream& os, const ApplyOutcome& o) { return os << debug_string(o); }
 }  // namespace tarvine::engine::outcome

@@ -6,31 +6,13 @@
 #include <variant>
 
 #include "tarvine/models/ids.hpp"
+#include "tarvine/models/project_change.hpp"
 
 namespace tarvine::engine {
 
-// What one applied edit changed; every successful edit action reports
-// exactly one.
-namespace change {
-struct Created { models::ClipId clip; bool operator==(const Created&) const = default; };
-struct CreatedTrack { models::TrackId track; bool operator==(const CreatedTrack&) const = default; };
-struct Updated { models::ClipId clip; bool operator==(const Updated&) const = default; };
-struct Removed { models::ClipId clip; bool operator==(const Removed&) const = default; };
-struct RemovedTrack { models::TrackId track; bool operator==(const RemovedTrack&) const = default; };
-struct ShiftedTrack { models::TrackId track; bool operator==(const ShiftedTrack&) const = default; };
-struct UpdatedTrack { models::TrackId track; bool operator==(const UpdatedTrack&) const = default; };
-struct CreatedMarker { models::MarkerId marker; bool operator==(const CreatedMarker&) const = default; };
-struct UpdatedMarker { models::MarkerId marker; bool operator==(const UpdatedMarker&) const = default; };
-struct RemovedMarker { models::MarkerId marker; bool operator==(const RemovedMarker&) const = default; };
-struct UpdatedCanvas { bool operator==(const UpdatedCanvas&) const = default; };
-struct UpdatedProject { bool operator==(const UpdatedProject&) const = default; };
-}  // namespace change
-
-using ProjectChange =
-    std::variant<change::Created, change::CreatedTrack, change::Updated, change::Removed,
-                 change::RemovedTrack, change::ShiftedTrack, change::UpdatedTrack,
-                 change::CreatedMarker, change::UpdatedMarker, change::RemovedMarker,
-                 change::UpdatedCanvas, change::UpdatedProject>;
+// What one applied edit changed is the model's ProjectChange.
+using models::ProjectChange;
+namespace change = models::project_change;
 
 // What an applied action did. The undo entry it left is not part of it.
 namespace outcome {
@@ -58,9 +40,6 @@ using ApplyOutcome =
 
 }  // namespace tarvine::engine
 
-namespace tarvine::engine::change {
-std::ostream& operator<<(std::ostream& os, const tarvine::engine::ProjectChange& c);
-}
 namespace tarvine::engine::outcome {
 std::ostream& operator<<(std::ostream& os, const tarvine::engine::ApplyOutcome& o);
 }

@@ -1,0 +1,85 @@
+#include "tarvine/engine/dispatch.hpp"
+
+#include <string>
+
+#include "tarvine/core/overloaded.hpp"
+#include "tarvine/engine/marker_actions.hpp"
+#include "tarvine/engine/project_setting_actions.hpp"
+#include "tarvine/engine/transition_actions.hpp"
+#include "tarvine/models/project.hpp"
+
+namespace tarvine::engine::action {
+namespace {
+
+using Result = std::expected<Dispatched, EngineError>;
+
+// A kind whose handler does not exist in this build yet.
+EngineError not_built(std::string_view kind) {
+    return EngineError::unsupported("Action::" + std::string(kind) + " is not built yet");
+}
+
+Result edited(std::expected<UndoEntryPtr, EngineError> handled, ProjectChange change) {
+    if (!handled) {
+        return std::unexpected(std::move(handled.error()));
+    }
+    return Dispatched{outcome::Edited{change}, std::move(*handled)};
+}
+
+Result refuse_empty_link_list(const std::vector<models::ClipId>& clips, std::string_view kind) {
+    if (clips.empty()) {
+        return std::unexpected(
+            EngineError(models::ModelError(models::model_error::InvalidTimeRange{})));
+    }
+    return std::unexpected(not_built(kind));
+}
+
+}  // namespace
+
+std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx) {
+    const std::string_view kind = kind_name(action);
+    return std::visit(
+        overloaded{
+            [&](AddMarker& a) -> Result {
+                auto added = add_marker(ctx, std::move(a));
+                if (!added) {
+                    return std::unexpected(std::move(added.error()));
+                }
+                return Dispatched{outcome::Edited{change::CreatedMarker{added->marker}},
+                                  std::move(added->undo)};
+            },
+            [&](RemoveMarker& a) -> Result {
+                return edited(run_entry(std::make_unique<RemoveMarkerEntry>(a.marker), ctx),
+                              change::RemovedMarker{a.marker});
+            },
+            [&](SetMarker& a) -> Result {
+                const models::MarkerId marker = a.marker;
+                return edited(set_marker(ctx, std::move(a)), change::UpdatedMarker{marker});
+            },
+            [&](RenameProject& a) -> Result {
+                return Dispatched{outcome::Edited{change::UpdatedProject{}},
+                                  rename_project(ctx, std::move(a))};
+            },
+            [&](SetCanvas& a) -> Result {
+                return Dispatched{outcome::Edited{change::UpdatedCanvas{}}, set_canvas(ctx, a)};
+            },
+            [&](LinkClips& a) -> Result { return refuse_empty_link_list(a.clips, kind); },
+            [&](UnlinkClips& a) -> Result { return refuse_empty_link_list(a.clips, kind); },
+            [](DuckUnderVoice&) -> Result {
+                return std::unexpected(EngineError::unsupported(
+                    "audio ducking needs the decoder's audio reader (deferred on mobile-support)"));
+            },
+            [](DetectBeats&) -> Result {
+                return std::unexpected(EngineError::unsupported(
+                    "beat detection must run as an async decode/analysis background job outside "
+                    "pure dispatch, then apply its result in a follow-up edit"));
+            },
+            [](Export&) -> Result {
+                return std::unexpected(EngineError(
+                    engine_error::Export{"export is handled by Engine::apply, not dispatch"}));
+            },
+            [&](auto&) -> Result { return std::unexpected(not_built(kind)); },
+        },
+        action);
+}
+
+}  // namespace tarvine::engine::action
