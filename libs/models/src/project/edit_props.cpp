@@ -13,6 +13,7 @@
 #include "tarvine/models/project.hpp"
 #include "tarvine/models/retiming.hpp"
 #include "tarvine/models/speed_curve.hpp"
+#include "tarvine/models/validators.hpp"
 
 namespace tarvine::models {
 
@@ -75,20 +76,6 @@ std::expected<void, ModelError> check_fade(std::string_view name, std::int64_t v
     return {};
 }
 
-// The crop rule: finite, at least 0.01 per axis, inside the frame.
-std::expected<void, ModelError> crop_rule(CropRect c) {
-    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.w) || !std::isfinite(c.h)) {
-        return invalid("crop: non-finite component");
-    }
-    if (c.w < 0.01F || c.h < 0.01F) {
-        return invalid("crop: kept region must be at least 0.01 per axis");
-    }
-    if (c.x < 0.0F || c.y < 0.0F || c.x + c.w > 1.0F || c.y + c.h > 1.0F) {
-        return invalid("crop: kept region must lie inside the frame");
-    }
-    return {};
-}
-
 std::expected<void, ModelError> check_no_overlap(const Track& track, const Clip& clip,
                                                  std::int64_t length, core::Rational rate) {
     const core::TimeRange range{clip.timeline.start, {length, rate}};
@@ -109,7 +96,7 @@ std::optional<Clip> Project::remove_clip(ClipId clip) { return timeline.take_cli
 std::expected<void, ModelError> Project::set_clip_crop(ClipId clip_id, CropRect crop, bool flip_h,
                                                        bool flip_v,
                                                        std::optional<core::RationalTime> at) {
-    if (auto ok = crop_rule(crop); !ok) {
+    if (auto ok = validate_crop(crop); !ok) {
         return ok;
     }
     auto track = find_track_of(timeline, clip_id);
