@@ -13,6 +13,7 @@ IoErrorKind io_error_kind_from_errno(int err) {
         case EPERM: return IoErrorKind::PermissionDenied;
         case EEXIST: return IoErrorKind::AlreadyExists;
         case EINVAL: return IoErrorKind::InvalidInput;
+        case EINTR: return IoErrorKind::Interrupted;
         case ENOSPC:
         case EDQUOT: return IoErrorKind::StorageFull;
         default: return IoErrorKind::Other;
@@ -41,6 +42,7 @@ std::string_view to_string(IoErrorKind kind) {
         case IoErrorKind::InvalidInput: return "invalid input";
         case IoErrorKind::InvalidData: return "invalid data";
         case IoErrorKind::WriteZero: return "write zero";
+        case IoErrorKind::Interrupted: return "interrupted";
         case IoErrorKind::StorageFull: return "storage full";
         case IoErrorKind::Other: return "other";
     }

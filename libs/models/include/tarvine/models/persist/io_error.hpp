@@ -18,6 +18,7 @@ enum class IoErrorKind : std::uint8_t {
     InvalidInput,
     InvalidData,
     WriteZero,
+    Interrupted,
     StorageFull,
     Other,
 };
