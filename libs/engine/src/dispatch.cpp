@@ -4,6 +4,7 @@
 
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/marker_actions.hpp"
+#include "tarvine/engine/media_actions.hpp"
 #include "tarvine/engine/project_setting_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
 #include "tarvine/models/project.hpp"
@@ -72,6 +73,27 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
                 return std::unexpected(EngineError::unsupported(
                     "beat detection must run as an async decode/analysis background job outside "
                     "pure dispatch, then apply its result in a follow-up edit"));
+            },
+            [&](ImportMedia& a) -> Result {
+                auto imported = import_media(ctx, std::move(a.path));
+                if (!imported) {
+                    return std::unexpected(std::move(imported.error()));
+                }
+                return Dispatched{outcome::Imported{imported->media}, std::move(imported->undo)};
+            },
+            [&](RemoveMedia& a) -> Result {
+                auto restore = run_entry(std::make_unique<RemoveMediaEntry>(a.media), ctx);
+                if (!restore) {
+                    return std::unexpected(std::move(restore.error()));
+                }
+                return Dispatched{outcome::RemovedMedia{a.media}, std::move(*restore)};
+            },
+            [&](RelinkMedia& a) -> Result {
+                auto undo = relink_media(ctx, a.media, std::move(a.path));
+                if (!undo) {
+                    return std::unexpected(std::move(undo.error()));
+                }
+                return Dispatched{outcome::Relinked{a.media}, std::move(*undo)};
             },
             [](Export&) -> Result {
                 return std::unexpected(EngineError(

@@ -250,7 +250,13 @@ std::expected<ApplyOutcome, EngineError> Engine::apply(Action action) {
         discard_inconsistent_history(false);
         return std::unexpected(std::move(result.error()));
     }
-    after_outcome(result->outcome);
+    // An import that found its file in the pool already changed nothing, so
+    // a clean project stays clean.
+    const bool unchanged =
+        std::holds_alternative<outcome::Imported>(result->outcome) && !result->undo;
+    if (!unchanged) {
+        after_outcome(result->outcome);
+    }
     if (result->undo) {
         history_.record(std::move(result->undo));
     }

@@ -267,3 +267,51 @@ TEST_F(MediaActions, RelinkToAStillOrAMissingFile) {
               (TimeRange{{0, {1000, 1}}, {10000, {1000, 1}}}));
     EXPECT_TRUE(history_.undo_len() == 0 && history_.redo_len() == 0);
 }
+
+#include "support.hpp"
+
+TEST_F(MediaActions, ThroughTheEngineARepeatedImportKeepsACleanProjectClean) {
+    test::EngineFixture f;
+    const fs::path p = file("clip.mp4", kVideo30);
+    auto first = f.engine.apply(action::ImportMedia{p});
+    ASSERT_TRUE(first);
+    const auto id = std::get<outcome::Imported>(*first).media;
+    EXPECT_EQ(f.engine.revision(), 1u);
+    EXPECT_EQ(f.history().undo_len(), 1u);
+
+    const std::uint64_t revision = f.engine.revision();
+    const bool was_dirty = f.engine.dirty();
+    auto again = f.engine.apply(action::ImportMedia{dir_ / "." / "clip.mp4"});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(std::get<outcome::Imported>(*again).media, id);
+    EXPECT_EQ(f.engine.revision(), revision);
+    EXPECT_EQ(f.engine.dirty(), was_dirty);
+    EXPECT_EQ(f.history().undo_len(), 1u);
+}
+
+TEST_F(MediaActions, ThroughTheEngineARelinkIsUndoneAndRedone) {
+    test::EngineFixture f;
+    auto imported = f.engine.apply(action::ImportMedia{file("old.mp4", kVideo30)});
+    ASSERT_TRUE(imported);
+    const auto id = std::get<outcome::Imported>(*imported).media;
+    const models::Project before = f.engine.project();
+
+    const fs::path next = file("new.mp4", kVideo24);
+    f.renderer->calls.clear();
+    auto relinked = f.engine.apply(action::RelinkMedia{id, next});
+    ASSERT_TRUE(relinked) << relinked.error().message();
+    EXPECT_EQ(*relinked, ApplyOutcome(outcome::Relinked{id}));
+    EXPECT_EQ(f.renderer->count("invalidate_media " + id.debug_string()), 1u);
+    const models::Project after = f.engine.project();
+
+    ASSERT_TRUE(f.engine.undo());
+    EXPECT_EQ(f.engine.project(), before);
+    ASSERT_TRUE(f.engine.redo());
+    EXPECT_EQ(f.engine.project(), after);
+
+    auto removed = f.engine.apply(action::RemoveMedia{id});
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(f.engine.project().media.empty());
+    ASSERT_TRUE(f.engine.undo());
+    EXPECT_EQ(f.engine.project(), after);
+}
