@@ -7,6 +7,8 @@
 #include "tarvine/engine/media_actions.hpp"
 #include "tarvine/engine/project_setting_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
+#include "tarvine/models/persist/atomic_save.hpp"
+#include "tarvine/models/persist/project_records.hpp"
 #include "tarvine/models/project.hpp"
 
 namespace tarvine::engine::action {
@@ -34,12 +36,37 @@ Result refuse_empty_link_list(const std::vector<models::ClipId>& clips, std::str
     return std::unexpected(not_built(kind));
 }
 
+// Writes the project file; on success the path becomes the project's
+// binding, on failure the binding stays as it was.
+Result save_project(SaveProject payload, EditContext& ctx) {
+    auto bytes = models::persist::serialize_project_document(ctx.project);
+    if (!bytes) {
+        return std::unexpected(EngineError::io(std::move(bytes.error().message)));
+    }
+    auto written = models::persist::atomic_write_project(payload.path, *bytes);
+    if (!written) {
+        return std::unexpected(EngineError::io(std::move(written.error().message)));
+    }
+    ctx.binding = std::move(payload.path);
+    return Dispatched{outcome::Saved{}, nullptr};
+}
+
 }  // namespace
 
 std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx) {
     const std::string_view kind = kind_name(action);
     return std::visit(
         overloaded{
+            [&](AddTransition& a) -> Result {
+                const models::ClipId clip = a.clip;
+                return edited(add_transition(ctx, std::move(a)), change::Updated{clip});
+            },
+            [&](RemoveTransition& a) -> Result {
+                return edited(remove_transition(ctx, a), change::Updated{a.clip});
+            },
+            [&](SetTransition& a) -> Result {
+                return edited(set_transition(ctx, a), change::Updated{a.clip});
+            },
             [&](AddMarker& a) -> Result {
                 auto added = add_marker(ctx, std::move(a));
                 if (!added) {
@@ -95,6 +122,7 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
                 }
                 return Dispatched{outcome::Relinked{a.media}, std::move(*undo)};
             },
+            [&](SaveProject& a) -> Result { return save_project(std::move(a), ctx); },
             [](Export&) -> Result {
                 return std::unexpected(EngineError(
                     engine_error::Export{"export is handled by Engine::apply, not dispatch"}));

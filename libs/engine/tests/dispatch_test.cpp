@@ -2,6 +2,9 @@
 
 #include "support.hpp"
 #include "tarvine/engine/dispatch.hpp"
+#include "tarvine/models/persist/project_records.hpp"
+
+#include <unistd.h>
 
 using namespace tarvine::engine;
 using namespace tarvine::engine::test;
@@ -60,4 +63,34 @@ TEST_F(Dispatch, KindsAndNames) {
     EXPECT_EQ(kind_of(action::ApplyTemplate{}), (ActionKind{ActionGroup::Project, 8}));
     EXPECT_EQ(kind_name(action::SetTrackDuckSource{}), "SetTrackDuckSource");
     EXPECT_EQ(kind_name(action::RelinkMedia{}), "RelinkMedia");
+}
+
+TEST_F(Dispatch, SavingBindsThePathAndMarksTheProjectClean) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tarvine-engine-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(engine.apply(action::RenameProject{"saved"}).has_value());
+    ASSERT_TRUE(engine.dirty());
+
+    auto bad = engine.apply(action::SaveProject{dir / "missing" / "p.tarvine"});
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_TRUE(bad.error().is<engine_error::Io>());
+    EXPECT_FALSE(engine.binding().has_value());
+    EXPECT_TRUE(engine.dirty());
+
+    const auto good = dir / "p.tarvine";
+    auto saved = engine.apply(action::SaveProject{good});
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(debug_string(*saved), "Saved");
+    EXPECT_EQ(engine.binding(), good);
+    EXPECT_EQ(engine.revision(), 1u);
+    EXPECT_EQ(engine.saved_revision(), 1u);
+    EXPECT_FALSE(engine.dirty());
+    EXPECT_EQ(engine.history().undo_len(), 1u);  // a save records nothing
+    EXPECT_TRUE(std::filesystem::exists(good));
+
+    auto loaded = models::persist::load_project(good);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(loaded->name, "saved");
+    std::filesystem::remove_all(dir);
 }

@@ -250,3 +250,103 @@ TEST(TransitionGuard, RestoreSkipsTracksThatAreGone) {
     EXPECT_EQ(f.project.timeline.track(f.track)->transitions.size(), 1u);
     EXPECT_EQ(f.project.timeline.track(f.other), nullptr);
 }
+
+// ---- transition actions ------------------------------------------------------
+
+namespace {
+
+class TransitionActions : public TimelineActions {
+protected:
+    models::ClipId left, middle, last, on_audio, audio_next;
+    models::TrackId video;
+
+    void SetUp() override {
+        models::Project p = empty_project();
+        video = add_track(p, models::TrackKind::Video);
+        left = add_media_clip(p, video, 0, 24);
+        middle = add_media_clip(p, video, 24, 48);
+        last = add_media_clip(p, video, 80, 10);  // after a gap
+        const models::TrackId audio = add_track(p, models::TrackKind::Audio);
+        on_audio = add_media_clip(p, audio, 0, 24);
+        audio_next = add_media_clip(p, audio, 24, 24);
+        engine.replace_project(std::move(p));
+    }
+
+    const std::vector<models::Transition>& transitions() {
+        return engine.project().timeline.track(video)->transitions;
+    }
+};
+
+}  // namespace
+
+TEST_F(TransitionActions, AddReplaceAndUndo) {
+    const models::Project before = engine.project();
+    auto out = engine.apply(action::AddTransition{left, "crossfade"});
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(debug_string(*out), "Edited(Updated(ClipId(1)))");
+    ASSERT_EQ(transitions().size(), 1u);
+    EXPECT_EQ(transitions()[0], models::Transition::make("crossfade", left, middle, 24));
+    const models::Project after = engine.project();
+    expect_undo_redo(before, after);
+
+    ASSERT_TRUE(engine.apply(action::SetTransition{left, 40}).has_value());
+    ASSERT_TRUE(engine.apply(action::AddTransition{left, "dip_to_black"}).has_value());
+    ASSERT_EQ(transitions().size(), 1u);
+    EXPECT_EQ(transitions()[0], models::Transition::make("dip_to_black", left, middle, 24));
+}
+
+TEST_F(TransitionActions, DurationsBelowOneAreStoredAsOne) {
+    ASSERT_TRUE(engine.apply(action::AddTransition{left, "crossfade"}).has_value());
+    struct Case {
+        std::int64_t given, stored;
+    };
+    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{1000, 1000}, Case{12, 12}}) {
+        const models::Project before = engine.project();
+        auto out = engine.apply(action::SetTransition{left, c.given});
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(debug_string(*out), "Edited(Updated(ClipId(1)))");
+        EXPECT_EQ(transitions()[0].duration, c.stored);
+        expect_undo_redo(before, engine.project());
+    }
+}
+
+TEST_F(TransitionActions, RemoveAndUndo) {
+    ASSERT_TRUE(engine.apply(action::AddTransition{left, "crossfade"}).has_value());
+    const models::Project before = engine.project();
+    auto out = engine.apply(action::RemoveTransition{left});
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(transitions().empty());
+    expect_undo_redo(before, engine.project());
+}
+
+TEST_F(TransitionActions, RefusalsChangeNothing) {
+    struct Case {
+        Action action;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {action::AddTransition{left, "nope"}, "invalid parameter: unknown transition 'nope'"},
+        {action::AddTransition{models::ClipId{99}, "crossfade"}, "unknown clip: ClipId#99"},
+        {action::AddTransition{on_audio, "crossfade"},
+         "invalid parameter: transitions aren't supported on Audio lanes"},
+        {action::AddTransition{middle, "crossfade"},
+         "invalid parameter: clip has no abutting clip to its right"},
+        {action::AddTransition{last, "crossfade"},
+         "invalid parameter: clip has no abutting clip to its right"},
+        {action::RemoveTransition{left},
+         "invalid parameter: clip has no transition at its right junction"},
+        {action::SetTransition{left, 5},
+         "invalid parameter: clip has no transition at its right junction"},
+        {action::RemoveTransition{models::ClipId{99}}, "unknown clip: ClipId#99"},
+    };
+    const models::Project before = engine.project();
+    const auto revision = engine.revision();
+    for (const auto& c : cases) {
+        auto out = engine.apply(c.action);
+        ASSERT_FALSE(out.has_value());
+        EXPECT_EQ(out.error().message(), c.text);
+    }
+    EXPECT_EQ(engine.project(), before);
+    EXPECT_EQ(engine.revision(), revision);
+    EXPECT_EQ(engine.history().undo_len(), 0u);
+}
