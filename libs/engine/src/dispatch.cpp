@@ -5,6 +5,7 @@
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/marker_actions.hpp"
 #include "tarvine/engine/media_actions.hpp"
+#include "tarvine/engine/project_io_actions.hpp"
 #include "tarvine/engine/project_setting_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
 #include "tarvine/models/persist/atomic_save.hpp"
@@ -123,6 +124,18 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
                 return Dispatched{outcome::Relinked{a.media}, std::move(*undo)};
             },
             [&](SaveProject& a) -> Result { return save_project(std::move(a), ctx); },
+            [&](OpenProject& a) -> Result {
+                if (auto opened = open_project(ctx, std::move(a.path), true); !opened) {
+                    return std::unexpected(std::move(opened.error()));
+                }
+                return Dispatched{outcome::Opened{}, nullptr};
+            },
+            [&](LoadProject& a) -> Result {
+                if (auto loaded = open_project(ctx, std::move(a.path), false); !loaded) {
+                    return std::unexpected(std::move(loaded.error()));
+                }
+                return Dispatched{outcome::Loaded{}, nullptr};
+            },
             [](Export&) -> Result {
                 return std::unexpected(EngineError(
                     engine_error::Export{"export is handled by Engine::apply, not dispatch"}));
