@@ -196,7 +196,10 @@ std::expected<Fd, std::string> StagingTree::create_file(std::span<const std::str
 }
 
 std::expected<void, std::string> StagingTree::commit() {
-    if (::fsync(root_.get()) != 0) {
+    // One flush of the whole file system instead of one per member: a
+    // bundle may hold hundreds of files, and each fsync waits for a journal
+    // commit of its own.
+    if (::syncfs(root_.get()) != 0) {
         return std::unexpected(
             fmt::format("cannot flush {}: {}", path_.string(), errno_text(errno)));
     }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bundle_staging.hpp"
+#include "tarvine/models/template_file.hpp"
 
 namespace tarvine::models::templates {
 
@@ -292,10 +293,6 @@ std::expected<void, ModelError> unpack_members(const std::filesystem::path& bund
         if (!copied) {
             return std::unexpected(copied.error());
         }
-        if (::fsync(file->get()) != 0) {
-            return std::unexpected(ModelError::invalid_project_file(
-                fmt::format("cannot flush {}: {}", path, detail::errno_text(errno))));
-        }
     }
 }
 
@@ -427,6 +424,43 @@ std::expected<std::filesystem::path, ModelError> unpack_bundle(const std::filesy
         return std::unexpected(ModelError::invalid_project_file(r.error()));
     }
     return dest;
+}
+
+std::expected<Template, ModelError> import_bundle(const std::filesystem::path& bundle,
+                                                 const std::filesystem::path& destination,
+                                                 const BundleLimits& limits) {
+    std::optional<Template> installed;
+    auto finish = [&](const std::filesystem::path& staging,
+                      const std::filesystem::path& dest) -> std::expected<void, ModelError> {
+        const std::filesystem::path document = staging / kTemplateName;
+        auto t = from_json(document);
+        if (!t) {
+            return std::unexpected(t.error());
+        }
+        for (auto& [id, media] : t->project.media) {
+            if (media.path.is_absolute()) {
+                continue;
+            }
+            // A relative path is the bundle's own file; it may not climb out
+            // of the media folder to name something else of the user's.
+            auto inside = bundle_media_path(media.path);
+            if (!inside) {
+                return std::unexpected(ModelError::invalid_project_file(fmt::format(
+                    "bundle refused: media path {} leaves the bundle's media folder", media.path.string())));
+            }
+            media.path = dest / *inside;
+        }
+        if (auto w = to_json(*t, document); !w) {
+            return std::unexpected(ModelError::invalid_project_file(w.error().message));
+        }
+        installed = std::move(*t);
+        return {};
+    };
+    auto r = unpack_bundle(bundle, destination, finish, limits);
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    return std::move(*installed);
 }
 
 }  // namespace tarvine::models::templates

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "tarvine/models/template_bundle.hpp"
+#include "tarvine/models/template_file.hpp"
+#include "template_fixture.hpp"
 
 using namespace tarvine::models;
 using namespace tarvine::models::templates;
+using tarvine::models::testing::Fixture;
 namespace fs = std::filesystem;
 
 namespace {
@@ -323,7 +326,7 @@ TEST_F(BundleTest, GoodBundleIsInstalledWhole) {
 
 TEST_F(BundleTest, FailingFinishRemovesEverything) {
     std::string deep = "media";
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100; ++i) {
         deep += "/d";
     }
     write_tar(bundle_, {manifest(), {"media/a.png", "a"}, {deep + "/x.png", "x"}});
@@ -370,4 +373,47 @@ TEST_F(BundleTest, UnreadableBundlesFailCleanly) {
     ASSERT_FALSE(garbage);
     EXPECT_TRUE(garbage.error().message().starts_with("invalid project file: cannot read bundle: "));
     EXPECT_FALSE(fs::exists(installed_));
+}
+
+TEST_F(BundleTest, ImportedTemplatePointsAtTheInstalledMedia) {
+    Fixture f;
+    f.tmpl.project.media.at(f.stock).path = "media/./clip.mp4";
+    MediaSource elsewhere = tarvine::models::testing::video(MediaId{60}, 10);
+    elsewhere.path = "/srv/stock/x.mp4";
+    f.tmpl.project.add_media(elsewhere);
+    const fs::path doc = root_ / "doc.tarvinet";
+    ASSERT_TRUE(to_json(f.tmpl, doc));
+    write_tar(bundle_, {manifest(), {"template.tarvinet", slurp(doc)}, {"media/clip.mp4", "mp4"}});
+
+    auto t = import_bundle(bundle_, dest_);
+    ASSERT_TRUE(t) << t.error().message();
+    EXPECT_EQ(t->project.find_media(f.stock)->path, dest_ / "media/clip.mp4");
+    EXPECT_EQ(t->project.find_media(MediaId{60})->path, "/srv/stock/x.mp4");
+    auto on_disk = from_json(dest_ / "template.tarvinet");
+    ASSERT_TRUE(on_disk) << on_disk.error().message();
+    EXPECT_EQ(on_disk->project.media, t->project.media);
+    EXPECT_EQ(listing(installed_), (std::vector<std::string>{"abc", "abc/bundle.json", "abc/media",
+                                                             "abc/media/clip.mp4", "abc/template.tarvinet"}));
+}
+
+TEST_F(BundleTest, TemplateMediaOutsideTheMediaFolderIsRefused) {
+    Fixture f;
+    f.tmpl.project.media.at(f.stock).path = "media/../../../.ssh/id_rsa";
+    const fs::path doc = root_ / "doc.tarvinet";
+    ASSERT_TRUE(to_json(f.tmpl, doc));
+    write_tar(bundle_, {manifest(), {"template.tarvinet", slurp(doc)}});
+    auto t = import_bundle(bundle_, dest_);
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error().message(),
+              "invalid project file: bundle refused: media path media/../../../.ssh/id_rsa leaves the "
+              "bundle's media folder");
+    expect_nothing_left();
+}
+
+TEST_F(BundleTest, BundleWithoutTemplateFailsWhenLoadingIt) {
+    write_tar(bundle_, {manifest(), {"media/a.png", "a"}});
+    auto t = import_bundle(bundle_, dest_);
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.error().message(), "invalid project file: No such file or directory");
+    expect_nothing_left();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarvine/models/model_error.hpp"
+#include "tarvine/models/template.hpp"
 
 // Template bundles: tar archives that carry "bundle.json", "template.tarvinet"
 // and a "media" tree. A bundle comes from outside (the template catalogue), so
@@ -70,5 +71,13 @@ using BundleFinish = std::function<std::expected<void, ModelError>(
 // A relative media path of a template inside a bundle must name something
 // below "media/" once normalised. Gives the normalised path or none.
 [[nodiscard]] std::optional<std::filesystem::path> bundle_media_path(const std::filesystem::path& path);
+
+// Installs a bundle at `destination`: unpacks it (as unpack_bundle), loads
+// its "template.tarvinet", points every relative media path (which must stay
+// below "media/") at the installed files and writes the document back. Gives
+// the template with those absolute paths; on failure nothing is installed.
+[[nodiscard]] std::expected<Template, ModelError> import_bundle(const std::filesystem::path& bundle,
+                                                                const std::filesystem::path& destination,
+                                                                const BundleLimits& limits = {});
 
 }  // namespace tarvine::models::templates
