@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "tarvine/models/persist/atomic_save.hpp"
 #include "tarvine/models/persist/document_header.hpp"
 #include "tarvine/models/persist/project_records.hpp"
 #include "tarvine/models/persist/utf8.hpp"
@@ -91,6 +92,13 @@ std::expected<std::string, IoError> serialize_project_document(const Project& p)
     JsonWriter w;
     serialize_project(w, p, saved_schema(p.schema));
     return std::move(w).finish();
+}
+
+std::expected<void, IoError> save_project(const Project& p,
+                                          const std::filesystem::path& destination) {
+    JsonWriter w;
+    serialize_project(w, p, saved_schema(p.schema));
+    return save_document(destination, std::move(w));
 }
 
 std::expected<Project, ModelError> decode_project_document(std::string_view text) {

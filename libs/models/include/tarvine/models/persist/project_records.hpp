@@ -60,6 +60,11 @@ void serialize_project(JsonWriter& w, const Project& p, const ProjectSchema& sch
 // (keeping its extensions), then one line feed.
 [[nodiscard]] std::expected<std::string, IoError> serialize_project_document(const Project& p);
 
+// Writes the project (current schema, its own extensions) and replaces the
+// file atomically; a writing failure leaves the disk untouched.
+[[nodiscard]] std::expected<void, IoError> save_project(const Project& p,
+                                                        const std::filesystem::path& destination);
+
 // The opening road from the text: parse, legacy root, schema gate and
 // migration, decode, the header's schema put in, references checked and
 // repaired, then a single main track and the sorted track order.
