@@ -337,7 +337,7 @@ private:
             }
             const char c = *p_;
             if (c == '"') {
-                out.append(run, p_);
+                out.append(run, static_cast<std::size_t>(p_ - run));
                 ++p_;
                 // Escapes decode to valid UTF-8, so checking the raw bytes suffices.
                 if (high && !is_valid_utf8(std::string_view(text_start, static_cast<std::size_t>(p_ - 1 - text_start)))) {
@@ -346,7 +346,7 @@ private:
                 return true;
             }
             if (c == '\\') {
-                out.append(run, p_);
+                out.append(run, static_cast<std::size_t>(p_ - run));
                 ++p_;
                 if (!escape(out)) {
                     return false;

@@ -31,6 +31,16 @@ constexpr std::string_view kSpaces =
     "                                                                "
     "                                                                ";
 
+// ",\n" and enough indentation for any level up to kMaxFastLevel.
+constexpr std::size_t kMaxFastLevel = 127;
+constexpr auto kSeparator = [] {
+    std::array<char, 2 + 2 * kMaxFastLevel> t{};
+    t[0] = ',';
+    t[1] = '\n';
+    for (std::size_t i = 2; i < t.size(); ++i) t[i] = ' ';
+    return t;
+}();
+
 constexpr std::string_view kPathError = "path contains invalid UTF-8 characters";
 
 template <class F>
@@ -59,7 +69,7 @@ std::string JsonWriter::place() const {
         if (f.is_array) {
             char buf[16];
             const auto r = std::to_chars(buf, buf + sizeof buf, f.count == 0 ? 0U : f.count - 1);
-            p.append(buf, r.ptr);
+            p.append(buf, static_cast<std::size_t>(r.ptr - buf));
         } else {
             p.append(out_, f.key_pos, f.key_len);
         }
@@ -77,13 +87,21 @@ void JsonWriter::indent(std::size_t level) {
 }
 
 void JsonWriter::separator(Frame& f) {
-    if (f.has_value) {
-        out_.append(",\n", 2);
-    } else {
-        out_.push_back('\n');
-        f.has_value = true;
+    // One append for the comma, the line feed and the indentation.
+    const std::size_t level = frames_.size();
+    const bool first = !f.has_value;
+    f.has_value = true;
+    if (level <= kMaxFastLevel) {
+        const std::size_t skip = first ? 1 : 0;
+        out_.append(kSeparator.data() + skip, 2 - skip + level * 2);
+        return;
     }
-    indent(frames_.size());
+    if (first) {
+        out_.push_back('\n');
+    } else {
+        out_.append(",\n", 2);
+    }
+    indent(level);
 }
 
 void JsonWriter::open(char bracket, bool is_array) {
@@ -144,14 +162,14 @@ void JsonWriter::write_u64(std::uint64_t v) {
     if (failed()) return;
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void JsonWriter::write_i64(std::int64_t v) {
     if (failed()) return;
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 void JsonWriter::write_f32(float v) {
@@ -164,7 +182,7 @@ void JsonWriter::write_f32(float v) {
         return;
     }
     char buf[detail::kNumberBufferSize];
-    out_.append(buf, detail::json_float_text(v, buf));
+    out_.append(buf, static_cast<std::size_t>(detail::json_float_text(v, buf) - buf));
 }
 
 void JsonWriter::write_f64(double v) {
@@ -176,7 +194,7 @@ void JsonWriter::write_f64(double v) {
         return;
     }
     char buf[detail::kNumberBufferSize];
-    out_.append(buf, detail::json_float_text(v, buf));
+    out_.append(buf, static_cast<std::size_t>(detail::json_float_text(v, buf) - buf));
 }
 
 void JsonWriter::append_escaped(std::string_view s) {
@@ -187,7 +205,7 @@ void JsonWriter::append_escaped(std::string_view s) {
         if (e == 0) {
             continue;
         }
-        out_.append(run, p);
+        out_.append(run, static_cast<std::size_t>(p - run));
         if (e == 'u') {
             static constexpr char kHex[] = "0123456789abcdef";
             const auto c = static_cast<unsigned char>(*p);
@@ -199,7 +217,7 @@ void JsonWriter::append_escaped(std::string_view s) {
         }
         run = p + 1;
     }
-    out_.append(run, end);
+    out_.append(run, static_cast<std::size_t>(end - run));
 }
 
 void JsonWriter::write_string(std::string_view s) {
@@ -306,13 +324,13 @@ void append_compact_json(std::string& out, const JsonValue& v) {
         case JsonValue::Kind::Null: out += "null"; return;
         case JsonValue::Kind::Bool: out += *v.get_if<bool>() ? "true" : "false"; return;
         case JsonValue::Kind::Unsigned:
-            out.append(buf, std::to_chars(buf, buf + sizeof buf, *v.get_if<std::uint64_t>()).ptr);
+            out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, *v.get_if<std::uint64_t>()).ptr - buf));
             return;
         case JsonValue::Kind::Signed:
-            out.append(buf, std::to_chars(buf, buf + sizeof buf, *v.get_if<std::int64_t>()).ptr);
+            out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, *v.get_if<std::int64_t>()).ptr - buf));
             return;
         case JsonValue::Kind::Float:
-            out.append(buf, detail::json_float_text(*v.get_if<double>(), buf));
+            out.append(buf, static_cast<std::size_t>(detail::json_float_text(*v.get_if<double>(), buf) - buf));
             return;
         case JsonValue::Kind::String: append_compact_string(out, *v.get_if<std::string>()); return;
         case JsonValue::Kind::Array: {
