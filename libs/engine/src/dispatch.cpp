@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "actions/edit_dispatch.hpp"
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/marker_actions.hpp"
 #include "tarvine/engine/media_actions.hpp"
@@ -27,14 +28,6 @@ Result edited(std::expected<UndoEntryPtr, EngineError> handled, ProjectChange ch
         return std::unexpected(std::move(handled.error()));
     }
     return Dispatched{outcome::Edited{change}, std::move(*handled)};
-}
-
-Result refuse_empty_link_list(const std::vector<models::ClipId>& clips, std::string_view kind) {
-    if (clips.empty()) {
-        return std::unexpected(
-            EngineError(models::ModelError(models::model_error::InvalidTimeRange{})));
-    }
-    return std::unexpected(not_built(kind));
 }
 
 // Writes the project file; on success the path becomes the project's
@@ -91,8 +84,6 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
             [&](SetCanvas& a) -> Result {
                 return Dispatched{outcome::Edited{change::UpdatedCanvas{}}, set_canvas(ctx, a)};
             },
-            [&](LinkClips& a) -> Result { return refuse_empty_link_list(a.clips, kind); },
-            [&](UnlinkClips& a) -> Result { return refuse_empty_link_list(a.clips, kind); },
             [](DuckUnderVoice&) -> Result {
                 return std::unexpected(EngineError::unsupported(
                     "audio ducking needs the decoder's audio reader (deferred on mobile-support)"));
@@ -140,7 +131,12 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
                 return std::unexpected(EngineError(
                     engine_error::Export{"export is handled by Engine::apply, not dispatch"}));
             },
-            [&](auto&) -> Result { return std::unexpected(not_built(kind)); },
+            [&](auto&) -> Result {
+                if (auto routed = dispatch_edit(action, ctx)) {
+                    return std::move(*routed);
+                }
+                return std::unexpected(not_built(kind));
+            },
         },
         action);
 }
