@@ -1,24 +1,145 @@
 #include "edit_dispatch.hpp"
 
+#include <utility>
+
 #include "support.hpp"
 #include "tarvine/core/overloaded.hpp"
+#include "tarvine/engine/clip_placement_actions.hpp"
+#include "tarvine/engine/ripple_actions.hpp"
+#include "tarvine/engine/track_actions.hpp"
+#include "tarvine/engine/transition_actions.hpp"
+#include "tarvine/models/project.hpp"
 
 namespace tarvine::engine::action {
+namespace {
 
-std::optional<std::expected<Dispatched, EngineError>> dispatch_edit(Action& action,
-                                                                    EditContext& ctx) {
-    (void)ctx;
-    using Routed = std::optional<std::expected<Dispatched, EngineError>>;
-    const auto empty_list = [](const std::vector<models::ClipId>& clips) -> Routed {
-        if (clips.empty()) {
-            return support::invalid_time_range();
-        }
-        return std::nullopt;
-    };
+using Result = std::expected<Dispatched, EngineError>;
+
+Result edited(std::expected<UndoEntryPtr, EngineError> handled, ProjectChange change) {
+    if (!handled) {
+        return std::unexpected(std::move(handled.error()));
+    }
+    return Dispatched{outcome::Edited{change}, std::move(*handled)};
+}
+
+Result created_clip(std::expected<CreatedClip, EngineError> handled) {
+    if (!handled) {
+        return std::unexpected(std::move(handled.error()));
+    }
+    return Dispatched{outcome::Edited{change::Created{handled->clip}}, std::move(handled->undo)};
+}
+
+// The transition guard: transitions whose clips no longer abut after the
+// edit are dropped, and their restore joins the edit's undo entry. A failed
+// edit leaves every transition where it was.
+template <class Handler>
+Result guarded(EditContext& ctx, Handler&& handler) {
+    auto snapshot = capture_transitions(ctx.project);
+    Result result = std::forward<Handler>(handler)();
+    if (result) {
+        result->undo = prune_transitions(ctx.project, std::move(snapshot), std::move(result->undo));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<Result> dispatch_edit(Action& action, EditContext& ctx) {
+    using Routed = std::optional<Result>;
     return std::visit(
         overloaded{
-            [&](LinkClips& a) -> Routed { return empty_list(a.clips); },
-            [&](UnlinkClips& a) -> Routed { return empty_list(a.clips); },
+            // ---- clip placement
+            [&](AddClip& a) -> Routed { return created_clip(add_clip(ctx, std::move(a))); },
+            [&](AddGenerated& a) -> Routed {
+                return created_clip(add_generated(ctx, std::move(a)));
+            },
+            [&](DuplicateClip& a) -> Routed {
+                return guarded(ctx, [&] { return created_clip(duplicate_clip(ctx, a)); });
+            },
+            [&](RemoveClip& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return edited(run_entry(std::make_unique<RemoveClipEntry>(a.clip), ctx),
+                                  change::Removed{a.clip});
+                });
+            },
+            [&](MoveClip& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return edited(move_clip(ctx, a.clip, a.track, a.start), change::Updated{a.clip});
+                });
+            },
+            [&](SplitClip& a) -> Routed {
+                return guarded(ctx, [&] { return created_clip(split_clip(ctx, a.clip, a.at)); });
+            },
+            // A curve changes the clip's length, which can open a gap under a
+            // transition; guarded like a trim so the drop is undone with it.
+            [&](SetSpeedCurve& a) -> Routed {
+                const models::ClipId clip = a.clip;
+                return guarded(ctx, [&] {
+                    return edited(set_speed_curve(ctx, std::move(a)), change::Updated{clip});
+                });
+            },
+            [&](LinkClips& a) -> Routed {
+                if (a.clips.empty()) {
+                    return support::invalid_time_range();
+                }
+                return edited(link_clips(ctx, a.clips), change::Updated{a.clips.front()});
+            },
+            [&](UnlinkClips& a) -> Routed {
+                if (a.clips.empty()) {
+                    return support::invalid_time_range();
+                }
+                return edited(unlink_clips(ctx, a.clips), change::Updated{a.clips.front()});
+            },
+            // ---- ripple delete and shift
+            [&](RippleDelete& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return edited(ripple_delete(ctx, a.clip), change::Removed{a.clip});
+                });
+            },
+            [&](ShiftClips& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return edited(shift_clips(ctx, a.track, a.at, a.delta),
+                                  change::ShiftedTrack{a.track});
+                });
+            },
+            // ---- tracks
+            [&](AddTrack& a) -> Routed {
+                auto added = add_track(ctx, std::move(a));
+                if (!added) {
+                    return std::unexpected(std::move(added.error()));
+                }
+                return Dispatched{outcome::Edited{change::CreatedTrack{added->track}},
+                                  std::move(added->undo)};
+            },
+            [&](RemoveTrack& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return edited(run_entry(std::make_unique<RemoveTrackEntry>(a.track), ctx),
+                                  change::RemovedTrack{a.track});
+                });
+            },
+            [&](MoveTrack& a) -> Routed {
+                return edited(move_track(ctx, a.track, a.index), change::UpdatedTrack{a.track});
+            },
+            [&](SetTrackName& a) -> Routed {
+                return edited(set_track_name(ctx, a.track, std::move(a.name)),
+                              change::UpdatedTrack{a.track});
+            },
+            [&](SetTrackEnabled& a) -> Routed {
+                return edited(set_track_flags(ctx, a.track, a.value, {}, {}, {}),
+                              change::UpdatedTrack{a.track});
+            },
+            [&](SetTrackMuted& a) -> Routed {
+                return edited(set_track_flags(ctx, a.track, {}, a.value, {}, {}),
+                              change::UpdatedTrack{a.track});
+            },
+            [&](SetTrackLocked& a) -> Routed {
+                return edited(set_track_flags(ctx, a.track, {}, {}, a.value, {}),
+                              change::UpdatedTrack{a.track});
+            },
+            [&](SetTrackDuckSource& a) -> Routed {
+                return edited(set_track_flags(ctx, a.track, {}, {}, {}, a.value),
+                              change::UpdatedTrack{a.track});
+            },
             [](auto&) -> Routed { return std::nullopt; },
         },
         action);
