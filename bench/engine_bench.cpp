@@ -125,8 +125,8 @@ void BM_ClipEditAndUndo(benchmark::State& state) {
     state.counters["undo_p50_us"] = percentile(undo_us, 0.5);
     state.counters["undo_p99_us"] = percentile(undo_us, 0.99);
     state.counters["project_copy_us"] = reference;
-    state.counters["apply_p50_per_copy"] = percentile(apply_us, 0.5) / reference;
-    state.counters["undo_p50_per_copy"] = percentile(undo_us, 0.5) / reference;
+    state.counters["ratio_apply_p50_to_copy"] = percentile(apply_us, 0.5) / reference;
+    state.counters["ratio_undo_p50_to_copy"] = percentile(undo_us, 0.5) / reference;
 }
 
 void BM_HistoryMemory(benchmark::State& state) {
@@ -155,7 +155,7 @@ void BM_HistoryMemory(benchmark::State& state) {
         }
         state.counters["history_100_bytes"] = static_cast<double>(held);
         state.counters["project_copy_bytes"] = static_cast<double>(copy_bytes);
-        state.counters["history_per_copy"] =
+        state.counters["ratio_history_to_copy"] =
             static_cast<double>(held) / static_cast<double>(copy_bytes);
     }
 }
