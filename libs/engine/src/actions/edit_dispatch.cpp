@@ -5,6 +5,7 @@
 #include "support.hpp"
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/clip_placement_actions.hpp"
+#include "tarvine/engine/compound_edits.hpp"
 #include "tarvine/engine/ripple_actions.hpp"
 #include "tarvine/engine/track_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
@@ -139,6 +140,20 @@ std::optional<Result> dispatch_edit(Action& action, EditContext& ctx) {
             [&](SetTrackDuckSource& a) -> Routed {
                 return edited(set_track_flags(ctx, a.track, {}, {}, {}, a.value),
                               change::UpdatedTrack{a.track});
+            },
+            // ---- compound edits
+            [&](RippleInsert& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return created_clip(edit::ripple_insert(ctx, a.track, a.media, a.source, a.start));
+                });
+            },
+            [&](FreezeFrame& a) -> Routed {
+                return guarded(ctx, [&] {
+                    return created_clip(edit::freeze_frame(ctx, a.clip, a.at, a.duration));
+                });
+            },
+            [&](ExtractAudio& a) -> Routed {
+                return created_clip(edit::extract_audio(ctx, a.clip, a.target_track));
             },
             [](auto&) -> Routed { return std::nullopt; },
         },
