@@ -47,6 +47,7 @@ namespace tarvine::models::templates {
 
 // How many picks a template takes.
 [[nodiscard]] std::size_t slots(const Template& t);
+[[nodiscard]] inline std::size_t fill_slot_count(const Template& t) { return slots(t); }
 
 // A new project from the template, its i-th fill slot showing the i-th
 // pick. Fewer picks than slots leave the rest as they are; more fail. The
