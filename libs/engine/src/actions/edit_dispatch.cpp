@@ -6,6 +6,8 @@
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/clip_placement_actions.hpp"
 #include "tarvine/engine/compound_edits.hpp"
+#include "tarvine/engine/clip_property_actions.hpp"
+#include "tarvine/engine/param_actions.hpp"
 #include "tarvine/engine/ripple_actions.hpp"
 #include "tarvine/engine/track_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
@@ -21,6 +23,11 @@ Result edited(std::expected<UndoEntryPtr, EngineError> handled, ProjectChange ch
         return std::unexpected(std::move(handled.error()));
     }
     return Dispatched{outcome::Edited{change}, std::move(*handled)};
+}
+
+// An edit of one clip, reported as that clip updated.
+Result updated(models::ClipId clip, std::expected<UndoEntryPtr, EngineError> handled) {
+    return edited(std::move(handled), change::Updated{clip});
 }
 
 Result created_clip(std::expected<CreatedClip, EngineError> handled) {
@@ -103,6 +110,44 @@ std::optional<Result> dispatch_edit(Action& action, EditContext& ctx) {
                                   change::ShiftedTrack{a.track});
                 });
             },
+            // ---- clip properties
+            [&](SetGenerator& a) -> Routed { return updated(a.clip, set_generator(ctx, std::move(a))); },
+            [&](SetClipSource& a) -> Routed { return updated(a.clip, set_clip_source(ctx, a)); },
+            [&](SetClipReplaceable& a) -> Routed {
+                return updated(a.clip, set_clip_replaceable(ctx, std::move(a)));
+            },
+            [&](SetTextEditable& a) -> Routed { return updated(a.clip, set_text_editable(ctx, a)); },
+            [&](SetClipTransform& a) -> Routed { return updated(a.clip, set_clip_transform(ctx, a)); },
+            // A new speed changes the clip's length, which can open a gap
+            // under a transition; guarded like a trim.
+            [&](SetClipSpeed& a) -> Routed {
+                return guarded(ctx, [&] { return updated(a.clip, set_clip_speed(ctx, a)); });
+            },
+            [&](SetClipPitch& a) -> Routed { return updated(a.clip, set_clip_pitch(ctx, a)); },
+            [&](SetClipCrop& a) -> Routed { return updated(a.clip, set_clip_crop(ctx, a)); },
+            [&](SetClipAudio& a) -> Routed { return updated(a.clip, set_clip_audio(ctx, a)); },
+            [&](SetDenoise& a) -> Routed { return updated(a.clip, set_denoise(ctx, a)); },
+            [&](TrimClip& a) -> Routed {
+                return guarded(ctx, [&] { return updated(a.clip, trim_clip(ctx, a)); });
+            },
+            [&](ClearBeats& a) -> Routed { return updated(a.clip, clear_beats(ctx, a)); },
+            // ---- parameters, keyframes and effects
+            [&](SetParamKeyframe& a) -> Routed {
+                return updated(a.clip, set_param_keyframe(ctx, std::move(a)));
+            },
+            [&](RemoveParamKeyframe& a) -> Routed {
+                return updated(a.clip, remove_param_keyframe(ctx, std::move(a)));
+            },
+            [&](SetParamConstant& a) -> Routed {
+                return updated(a.clip, set_param_constant(ctx, std::move(a)));
+            },
+            [&](ApplyEasingPreset& a) -> Routed {
+                return updated(a.clip, apply_easing_preset(ctx, std::move(a)));
+            },
+            [&](AddEffect& a) -> Routed { return updated(a.clip, add_effect(ctx, a)); },
+            [&](RemoveEffect& a) -> Routed { return updated(a.clip, remove_effect(ctx, a)); },
+            [&](MoveEffect& a) -> Routed { return updated(a.clip, move_effect(ctx, a)); },
+            [&](SetEffectParam& a) -> Routed { return updated(a.clip, set_effect_param(ctx, a)); },
             // ---- tracks
             [&](AddTrack& a) -> Routed {
                 auto added = add_track(ctx, std::move(a));
