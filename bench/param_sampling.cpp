@@ -7,6 +7,7 @@
 // lerp), allocs_per_sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -53,21 +54,28 @@ std::array<double, kSamples> sample_times(std::int64_t keys) {
     return t;
 }
 
+// ns per plain lerp, measured before the cases: the fastest of several short
+// runs, so that a busy machine inflates it as little as possible.
 double reference_ns() {
     static const double ns = [] {
         const auto t = sample_times(10);
         const float a = 3.0F;
         const float b = 11.0F;
-        constexpr int kRounds = 20000;
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < kRounds; ++r) {
-            for (double x : t) {
-                float v = a + (b - a) * static_cast<float>(x * (1.0 / 300.0));
-                benchmark::DoNotOptimize(v);
+        constexpr int kRounds = 2000;
+        double best = 1e30;
+        for (int run = 0; run < 25; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int r = 0; r < kRounds; ++r) {
+                for (double x : t) {
+                    float v = a + (b - a) * static_cast<float>(x * (1.0 / 300.0));
+                    benchmark::DoNotOptimize(v);
+                }
             }
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            best = std::min(best, std::chrono::duration<double, std::nano>(elapsed).count() /
+                                      (kRounds * kSamples));
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        return std::chrono::duration<double, std::nano>(elapsed).count() / (kRounds * kSamples);
+        return best;
     }();
     return ns;
 }

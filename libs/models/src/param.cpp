@@ -179,16 +179,25 @@ Vec2 vec2_curve_lerp(const Keyframe<Vec2>& l, const Keyframe<Vec2>& r, float e) 
     };
 
     // Arc-length table over 16 chords so that easing shapes progress along
-    // the path's length rather than its parameter.
+    // the path's length rather than its parameter. Points first, then the
+    // chord lengths: independent work the compiler can pipeline.
     constexpr int kChords = 16;
-    std::array<float, kChords + 1> arc{};
-    Vec2 prev = p0;
+    std::array<float, kChords + 1> px{};
+    std::array<float, kChords + 1> py{};
+    for (int j = 0; j <= kChords; ++j) {
+        const Vec2 p = bezier(static_cast<float>(j) / kChords);
+        px[j] = p.x;
+        py[j] = p.y;
+    }
+    std::array<float, kChords + 1> chord{};
     for (int j = 1; j <= kChords; ++j) {
-        const Vec2 cur = bezier(static_cast<float>(j) / kChords);
-        const float dx = cur.x - prev.x;
-        const float dy = cur.y - prev.y;
-        arc[j] = arc[j - 1] + std::sqrt(dx * dx + dy * dy);
-        prev = cur;
+        const float dx = px[j] - px[j - 1];
+        const float dy = py[j] - py[j - 1];
+        chord[j] = __builtin_sqrtf(dx * dx + dy * dy);
+    }
+    std::array<float, kChords + 1> arc{};
+    for (int j = 1; j <= kChords; ++j) {
+        arc[j] = arc[j - 1] + chord[j];
     }
 
     const float c = std::isnan(e) ? 0.0F : std::clamp(e, 0.0F, 1.0F);
@@ -230,11 +239,17 @@ T Param<T>::value_at(double x) const noexcept {
     if (x >= static_cast<double>(k.back().tick)) {
         return k.back().value;
     }
-    const auto it = std::upper_bound(
-        k.begin(), k.end(), x,
-        [](double v, const Keyframe<T>& kf) { return v < static_cast<double>(kf.tick); });
-    const auto& r = *it;
-    const auto& l = *(it - 1);
+    // Branch-free search for the last keyframe at or before x: sample times
+    // arrive in no predictable order across parameters.
+    const Keyframe<T>* base = k.data();
+    std::size_t n = k.size();
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = x >= static_cast<double>(base[half].tick) ? base + half : base;
+        n -= half;
+    }
+    const auto& l = base[0];
+    const auto& r = base[1];
     const double t = (x - static_cast<double>(l.tick)) / tick_span(l.tick, r.tick);
     const float e = l.easing.apply(static_cast<float>(t));
     return interpolate(l, r, e);

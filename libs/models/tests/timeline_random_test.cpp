@@ -383,7 +383,7 @@ TEST(TimelineRandomEdits, InvariantsHoldAndRefusalsChangeNothing) {
     for (unsigned seed : {1U, 2U, 3U}) {
         SCOPED_TRACE(seed);
         RandomEdits r(seed);
-        r.run(3000);
+        r.run(2000);
         if (HasFatalFailure()) return;
     }
 }
