@@ -212,7 +212,7 @@ Read<void> read_optional_into(const JsonValue& v, std::optional<T>& out, F&& rea
 
 ReadResult<Replaceable> read_replaceable(const JsonValue& v) {
     Replaceable r{};
-    const Layout shape{"Replaceable", kReplaceableKeys, required_bits({0})};
+    static const Layout shape{"Replaceable", kReplaceableKeys, required_bits({0})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_u32(f), r.order);
@@ -225,7 +225,7 @@ ReadResult<Replaceable> read_replaceable(const JsonValue& v) {
 
 ReadResult<Clip> read_clip(const JsonValue& v) {
     Clip c{};
-    const Layout shape{"Clip", kClipKeys, required_bits({0, 1, 2})};
+    static const Layout shape{"Clip", kClipKeys, required_bits({0, 1, 2})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_id<ClipId>(f), c.id);

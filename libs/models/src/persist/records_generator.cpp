@@ -40,6 +40,47 @@ constexpr std::uint32_t kMaxCorners = 20;
 // pixel buffer follows from it.
 constexpr std::uint32_t kMaxLottieSide = 16384;
 
+// Record layouts are built once; reading a clip uses several.
+const Layout& polygon_layout() {
+    static const Layout layout{"Polygon", kPolygonKeys, 1};
+    return layout;
+}
+
+const Layout& star_layout() {
+    static const Layout layout{"Star", kStarKeys, required_bits({0})};
+    return layout;
+}
+
+const Layout& text_layout() {
+    static const Layout layout{"Text", kTextKeys, required_bits({0})};
+    return layout;
+}
+
+const Layout& solid_color_layout() {
+    static const Layout layout{"SolidColor", kSolidKeys, 1};
+    return layout;
+}
+
+const Layout& shape_generator_layout() {
+    static const Layout layout{"Shape", kShapeGenKeys, required_bits({0})};
+    return layout;
+}
+
+const Layout& sticker_layout() {
+    static const Layout layout{"Sticker", kStickerKeys, 0};
+    return layout;
+}
+
+const Layout& lottie_layout() {
+    static const Layout layout{"Lottie", kLottieKeys, required_bits({0, 1, 2})};
+    return layout;
+}
+
+const Layout& media_layout() {
+    static const Layout layout{"Media", kMediaKeys, required_bits({0, 1})};
+    return layout;
+}
+
 void write_point(JsonWriter& w, Vec2 v) {
     const std::array<float, 2> xy{v.x, v.y};
     w.write_f32_list(xy);
@@ -219,7 +260,7 @@ Read<Vec2> read_point(const JsonValue& v) {
 
 Read<ShapePathPoint> read_path_point(const JsonValue& v) {
     ShapePathPoint p;
-    const Layout shape{"ShapePathPoint", kPointKeys, required_bits({0, 1, 2})};
+    static const Layout shape{"ShapePathPoint", kPointKeys, required_bits({0, 1, 2})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_point(f), p.anchor);
@@ -232,7 +273,7 @@ Read<ShapePathPoint> read_path_point(const JsonValue& v) {
 
 Read<ShapePath> read_shape_path(const JsonValue& v) {
     ShapePath p;
-    const Layout shape{"ShapePath", kPathKeys, required_bits({0, 1})};
+    static const Layout shape{"ShapePath", kPathKeys, required_bits({0, 1})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         if (i == 1) {
             return assign(read_bool(f), p.closed);
@@ -276,7 +317,7 @@ ReadResult<Shape> read_shape(const JsonValue& v) {
                     return Fail(invalid_type(m.value, "struct variant"));
                 }
                 shape::Polygon p;
-                auto ok = read_record(m.value, Layout{"Polygon", kPolygonKeys, 1},
+                auto ok = read_record(m.value, polygon_layout(),
                                       [&](std::size_t, const JsonValue& f) {
                                           return assign(read_corner_count(f, "polygon sides"),
                                                         p.sides);
@@ -292,7 +333,7 @@ ReadResult<Shape> read_shape(const JsonValue& v) {
                 }
                 shape::Star p;
                 auto ok = read_record(
-                    m.value, Layout{"Star", kStarKeys, required_bits({0})},
+                    m.value, star_layout(),
                     [&](std::size_t k, const JsonValue& f) -> Read<void> {
                         if (k == 0) {
                             return assign(read_corner_count(f, "star points"), p.points);
@@ -333,7 +374,7 @@ Read<Generator> read_generator_payload(std::size_t variant, const JsonValue& v) 
     switch (variant) {
         case 0: {
             generator::Text t;
-            auto ok = read_record(v, Layout{"Text", kTextKeys, required_bits({0})},
+            auto ok = read_record(v, text_layout(),
                                   [&](std::size_t i, const JsonValue& f) -> Read<void> {
                                       if (i == 0) {
                                           return assign(read_string(f), t.content);
@@ -348,7 +389,7 @@ Read<Generator> read_generator_payload(std::size_t variant, const JsonValue& v) 
         case 1: {
             generator::SolidColor s;
             auto ok = read_record(
-                v, Layout{"SolidColor", kSolidKeys, 1}, [&](std::size_t, const JsonValue& f) {
+                v, solid_color_layout(), [&](std::size_t, const JsonValue& f) {
                     std::array<std::uint8_t, 4> c{};
                     auto r = read_fixed<4>(f, "an array of length 4",
                                            [&](std::size_t k, const JsonValue& e) {
@@ -365,7 +406,7 @@ Read<Generator> read_generator_payload(std::size_t variant, const JsonValue& v) 
         case 2: {
             generator::Shape s;
             auto ok = read_record(
-                v, Layout{"Shape", kShapeGenKeys, required_bits({0})},
+                v, shape_generator_layout(),
                 [&](std::size_t i, const JsonValue& f) -> Read<void> {
                     switch (i) {
                         case 0: return assign(read_shape(f), s.shape);
@@ -388,7 +429,7 @@ Read<Generator> read_generator_payload(std::size_t variant, const JsonValue& v) 
         }
         case 3: {
             generator::Sticker s;
-            auto ok = read_record(v, Layout{"Sticker", kStickerKeys, 0},
+            auto ok = read_record(v, sticker_layout(),
                                   [&](std::size_t, const JsonValue& f) {
                                       return assign(read_string(f), s.asset);
                                   });
@@ -399,7 +440,7 @@ Read<Generator> read_generator_payload(std::size_t variant, const JsonValue& v) 
         }
         default: {
             generator::Lottie l;
-            auto ok = read_record(v, Layout{"Lottie", kLottieKeys, required_bits({0, 1, 2})},
+            auto ok = read_record(v, lottie_layout(),
                                   [&](std::size_t i, const JsonValue& f) -> Read<void> {
                                       switch (i) {
                                           case 0: return assign(read_string(f), l.path);
@@ -496,7 +537,7 @@ ReadResult<ClipSource> read_clip_source(const JsonValue& v) {
             return Fail(invalid_type(m.value, "struct variant"));
         }
         clip_source::Media media;
-        auto ok = read_record(m.value, Layout{"Media", kMediaKeys, required_bits({0, 1})},
+        auto ok = read_record(m.value, media_layout(),
                               [&](std::size_t k, const JsonValue& f) -> Read<void> {
                                   if (k == 0) {
                                       return assign(read_id<MediaId>(f), media.media);

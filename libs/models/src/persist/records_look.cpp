@@ -286,7 +286,7 @@ Read<void> read_param_table(const JsonValue& v, std::map<std::string, Param<T>>&
 
 ReadResult<AnimatedTransform> read_transform(const JsonValue& v) {
     AnimatedTransform t{};
-    const Layout shape{"AnimatedTransform", kTransformKeys, 0};
+    static const Layout shape{"AnimatedTransform", kTransformKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_param<Vec2>(f), t.position);
@@ -301,7 +301,7 @@ ReadResult<AnimatedTransform> read_transform(const JsonValue& v) {
 
 ReadResult<MotionBlur> read_motion_blur(const JsonValue& v) {
     MotionBlur m{};
-    const Layout shape{"MotionBlur", kMotionBlurKeys, 0};
+    static const Layout shape{"MotionBlur", kMotionBlurKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_bool(f), m.enabled);
@@ -326,7 +326,7 @@ ReadResult<MotionBlur> read_motion_blur(const JsonValue& v) {
 
 ReadResult<EffectInstance> read_effect_instance(const JsonValue& v) {
     EffectInstance e{};
-    const Layout shape{"EffectInstance", kEffectKeys, required_bits({0})};
+    static const Layout shape{"EffectInstance", kEffectKeys, required_bits({0})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_string(f), e.effect_id);
@@ -340,7 +340,7 @@ ReadResult<EffectInstance> read_effect_instance(const JsonValue& v) {
 
 ReadResult<Mask> read_mask(const JsonValue& v) {
     Mask m{};
-    const Layout shape{"Mask", kMaskKeys, required_bits({0})};
+    static const Layout shape{"Mask", kMaskKeys, required_bits({0})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: {
@@ -364,7 +364,7 @@ ReadResult<Mask> read_mask(const JsonValue& v) {
 
 ReadResult<ChromaKey> read_chroma_key(const JsonValue& v) {
     ChromaKey c{};
-    const Layout shape{"ChromaKey", kChromaKeys, required_bits({0})};
+    static const Layout shape{"ChromaKey", kChromaKeys, required_bits({0})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0:
@@ -410,7 +410,7 @@ ReadResult<ColorAdjustments> read_color_adjustments(const JsonValue& v) {
     std::array<Param<float>*, 11> fields{&a.brightness, &a.contrast,   &a.saturation, &a.exposure,
                                          &a.temperature, &a.tint,      &a.hue,        &a.highlights,
                                          &a.shadows,     &a.sharpness, &a.vignette};
-    const Layout shape{"ColorAdjustments", kAdjustKeys, 0};
+    static const Layout shape{"ColorAdjustments", kAdjustKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         return assign(read_param<float>(f), *fields[i]);
     });
@@ -419,7 +419,7 @@ ReadResult<ColorAdjustments> read_color_adjustments(const JsonValue& v) {
 
 ReadResult<AnimationRef> read_animation_ref(const JsonValue& v) {
     AnimationRef a{};
-    const Layout shape{"AnimationRef", kAnimationKeys, required_bits({0})};
+    static const Layout shape{"AnimationRef", kAnimationKeys, required_bits({0})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_string(f), a.id);
@@ -433,7 +433,7 @@ ReadResult<AnimationRef> read_animation_ref(const JsonValue& v) {
 
 ReadResult<Transition> read_transition(const JsonValue& v) {
     Transition t{};
-    const Layout shape{"Transition", kTransitionKeys, required_bits({0, 1, 2, 3})};
+    static const Layout shape{"Transition", kTransitionKeys, required_bits({0, 1, 2, 3})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_id<ClipId>(f), t.left);
@@ -447,7 +447,7 @@ ReadResult<Transition> read_transition(const JsonValue& v) {
 
 ReadResult<LayerStyles> read_layer_styles(const JsonValue& v) {
     LayerStyles s{};
-    const Layout shape{"LayerStyles", kStylesKeys, 0};
+    static const Layout shape{"LayerStyles", kStylesKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         if (f.is_null()) {
             switch (i) {
@@ -461,7 +461,7 @@ ReadResult<LayerStyles> read_layer_styles(const JsonValue& v) {
         switch (i) {
             case 0: {
                 LayerShadow sh{};
-                const Layout inner{"LayerShadow", kLayerShadowKeys, required_bits({0, 1, 2})};
+                static const Layout inner{"LayerShadow", kLayerShadowKeys, required_bits({0, 1, 2})};
                 auto r = read_record(f, inner, [&](std::size_t k, const JsonValue& e) -> Read<void> {
                     switch (k) {
                         case 0: return assign(read_param<Rgba>(e), sh.rgba);
@@ -477,7 +477,7 @@ ReadResult<LayerStyles> read_layer_styles(const JsonValue& v) {
             }
             case 1: {
                 LayerGlow g{};
-                const Layout inner{"LayerGlow", kLayerGlowKeys, required_bits({0, 1, 2})};
+                static const Layout inner{"LayerGlow", kLayerGlowKeys, required_bits({0, 1, 2})};
                 auto r = read_record(f, inner, [&](std::size_t k, const JsonValue& e) -> Read<void> {
                     switch (k) {
                         case 0: return assign(read_param<Rgba>(e), g.rgba);
@@ -494,7 +494,7 @@ ReadResult<LayerStyles> read_layer_styles(const JsonValue& v) {
             case 2: return assign(read_layer_outline(f), s.outline);
             default: {
                 LayerBackground b{};
-                const Layout inner{"LayerBackground", kLayerBackgroundKeys,
+                static const Layout inner{"LayerBackground", kLayerBackgroundKeys,
                                         required_bits({0, 1, 2})};
                 auto r = read_record(f, inner, [&](std::size_t k, const JsonValue& e) -> Read<void> {
                     switch (k) {

@@ -414,7 +414,7 @@ constexpr std::array<std::string_view, 2> kRangeKeys{"start", "duration"};
 
 ReadResult<core::Rational> read_rational(const JsonValue& v) {
     core::Rational r{0, 0};
-    const Layout shape{"Rational", kRationalKeys, required_bits({0, 1})};
+    static const Layout shape{"Rational", kRationalKeys, required_bits({0, 1})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         auto n = read_i32(f);
         if (!n) {
@@ -442,7 +442,7 @@ ReadResult<core::Rational> read_rate(const JsonValue& v) {
 
 ReadResult<core::RationalTime> read_rational_time(const JsonValue& v) {
     core::RationalTime t{};
-    const Layout shape{"RationalTime", kTimeKeys, required_bits({0, 1})};
+    static const Layout shape{"RationalTime", kTimeKeys, required_bits({0, 1})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         if (i == 0) {
             auto n = read_i64(f);
@@ -467,7 +467,7 @@ ReadResult<core::RationalTime> read_rational_time(const JsonValue& v) {
 
 ReadResult<core::TimeRange> read_time_range(const JsonValue& v) {
     core::TimeRange r{};
-    const Layout shape{"TimeRange", kRangeKeys, required_bits({0, 1})};
+    static const Layout shape{"TimeRange", kRangeKeys, required_bits({0, 1})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         auto t = read_rational_time(f);
         if (!t) {

@@ -180,7 +180,7 @@ void serialize_project(JsonWriter& w, const Project& p) { serialize_project(w, p
 
 ReadResult<MediaSource> read_media_source(const JsonValue& v) {
     MediaSource m{};
-    const Layout shape{"MediaSource", kMediaKeys, required_bits({0, 1, 2, 3, 4, 5, 6})};
+    static const Layout shape{"MediaSource", kMediaKeys, required_bits({0, 1, 2, 3, 4, 5, 6})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_id<MediaId>(f), m.id);
@@ -199,7 +199,7 @@ ReadResult<MediaSource> read_media_source(const JsonValue& v) {
 ReadResult<Track> read_track(const JsonValue& v) {
     Track t{};
     t.enabled = false;
-    const Layout shape{"Track", kTrackKeys, required_bits({0, 1, 2, 3, 4, 9})};
+    static const Layout shape{"Track", kTrackKeys, required_bits({0, 1, 2, 3, 4, 9})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_id<TrackId>(f), t.id);
@@ -236,7 +236,7 @@ ReadResult<Track> read_track(const JsonValue& v) {
 
 ReadResult<Marker> read_marker(const JsonValue& v) {
     Marker m{};
-    const Layout shape{"Marker", kMarkerKeys, all_required(4)};
+    static const Layout shape{"Marker", kMarkerKeys, all_required(4)};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_id<MarkerId>(f), m.id);
@@ -250,7 +250,7 @@ ReadResult<Marker> read_marker(const JsonValue& v) {
 
 ReadResult<CanvasSettings> read_canvas(const JsonValue& v) {
     CanvasSettings c{};
-    const Layout shape{"CanvasSettings", kCanvasKeys, 0};
+    static const Layout shape{"CanvasSettings", kCanvasKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         if (i == 0) {
             return assign(read_enum<CanvasAspect>(f, kAspectNames), c.aspect);
@@ -269,7 +269,7 @@ ReadResult<CanvasSettings> read_canvas(const JsonValue& v) {
 
 ReadResult<Timeline> read_timeline(const JsonValue& v) {
     Timeline t{};
-    const Layout shape{"Timeline", kTimelineKeys, required_bits({0, 1, 2, 3})};
+    static const Layout shape{"Timeline", kTimelineKeys, required_bits({0, 1, 2, 3})};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_rate(f), t.frame_rate);
@@ -317,7 +317,7 @@ ReadResult<Timeline> read_timeline(const JsonValue& v) {
 
 ReadResult<ProjectMetadata> read_metadata(const JsonValue& v) {
     ProjectMetadata m{};
-    const Layout shape{"ProjectMetadata", kMetadataKeys, 0};
+    static const Layout shape{"ProjectMetadata", kMetadataKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_string(f), m.description);

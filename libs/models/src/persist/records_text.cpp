@@ -136,7 +136,7 @@ Read<void> read_optional_colour_record(const JsonValue& f, std::optional<R>& out
 
 ReadResult<TextStyle> read_text_style(const JsonValue& v) {
     TextStyle s{};
-    const Layout shape{"TextStyle", kStyleKeys, 0};
+    static const Layout shape{"TextStyle", kStyleKeys, 0};
     auto ok = read_record(v, shape, [&](std::size_t i, const JsonValue& f) -> Read<void> {
         switch (i) {
             case 0: return assign(read_string(f), s.font);
