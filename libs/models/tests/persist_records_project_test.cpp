@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "persist_records_util.hpp"
 #include "tarvine/models/persist/project_records.hpp"
 
