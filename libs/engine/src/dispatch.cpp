@@ -8,6 +8,7 @@
 #include "tarvine/engine/media_actions.hpp"
 #include "tarvine/engine/project_io_actions.hpp"
 #include "tarvine/engine/project_setting_actions.hpp"
+#include "tarvine/engine/template_actions.hpp"
 #include "tarvine/engine/transition_actions.hpp"
 #include "tarvine/models/persist/atomic_save.hpp"
 #include "tarvine/models/persist/project_records.hpp"
@@ -126,6 +127,19 @@ std::expected<Dispatched, EngineError> dispatch(Action action, EditContext& ctx)
                     return std::unexpected(std::move(loaded.error()));
                 }
                 return Dispatched{outcome::Loaded{}, nullptr};
+            },
+            [&](SaveAsTemplate& a) -> Result {
+                if (auto saved = save_as_template(ctx, std::move(a.path), std::move(a.meta)); !saved) {
+                    return std::unexpected(std::move(saved.error()));
+                }
+                return Dispatched{outcome::SavedTemplate{}, nullptr};
+            },
+            [&](ApplyTemplate& a) -> Result {
+                if (auto applied = apply_template(ctx, std::move(a.path), std::move(a.picks));
+                    !applied) {
+                    return std::unexpected(std::move(applied.error()));
+                }
+                return Dispatched{outcome::AppliedTemplate{}, nullptr};
             },
             [](Export&) -> Result {
                 return std::unexpected(EngineError(

@@ -30,6 +30,7 @@
 #include "tarvine/models/mask.hpp"
 #include "tarvine/models/param.hpp"
 #include "tarvine/models/param_target.hpp"
+#include "tarvine/models/template.hpp"
 #include "tarvine/models/transform.hpp"
 #include "tarvine/models/values.hpp"
 
@@ -348,9 +349,8 @@ struct TemplatePick {
     std::optional<core::RationalTime> source_start;  // none: the media's start
     std::filesystem::path path;
 };
-// The template's gallery metadata joins this payload with the template
-// records of the model.
 struct SaveAsTemplate {  // 7
+    models::TemplateMeta meta;
     std::filesystem::path path;
 };
 struct ApplyTemplate {  // 8
