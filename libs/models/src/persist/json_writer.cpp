@@ -197,6 +197,17 @@ void JsonWriter::write_f64(double v) {
     out_.append(buf, static_cast<std::size_t>(detail::json_float_text(v, buf) - buf));
 }
 
+void JsonWriter::append_escape(unsigned char c, char e) {
+    if (e == 'u') {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out_.append(u, 6);
+    } else {
+        const char two[2] = {'\\', e};
+        out_.append(two, 2);
+    }
+}
+
 void JsonWriter::append_escaped(std::string_view s) {
     const char* run = s.data();
     const char* const end = s.data() + s.size();
@@ -206,40 +217,61 @@ void JsonWriter::append_escaped(std::string_view s) {
             continue;
         }
         out_.append(run, static_cast<std::size_t>(p - run));
-        if (e == 'u') {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const auto c = static_cast<unsigned char>(*p);
-            const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out_.append(u, 6);
-        } else {
-            const char two[2] = {'\\', e};
-            out_.append(two, 2);
-        }
+        append_escape(static_cast<unsigned char>(*p), e);
         run = p + 1;
     }
     out_.append(run, static_cast<std::size_t>(end - run));
 }
 
+bool JsonWriter::append_escaped_utf8(std::string_view s) {
+    const std::size_t mark = out_.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    const auto* run = p;
+    while (p != end) {
+        const unsigned char c = *p;
+        if (c >= 0x80) {
+            const std::size_t len = utf8_sequence_length(p, end);
+            if (len == 0) {
+                out_.resize(mark);
+                return false;
+            }
+            p += len;
+            continue;
+        }
+        const char e = kEscape[c];
+        if (e == 0) {
+            ++p;
+            continue;
+        }
+        out_.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        append_escape(c, e);
+        run = ++p;
+    }
+    out_.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
+    return true;
+}
+
 void JsonWriter::write_string(std::string_view s) {
     if (failed()) return;
-    if (!is_valid_utf8(s)) {
+    out_.push_back('"');
+    if (!append_escaped_utf8(s)) {
+        out_.pop_back();
         // The reader refuses such bytes, so writing them would lose the project.
         fail(IoError{IoErrorKind::InvalidData, "text contains invalid UTF-8 characters at " + place()});
         return;
     }
     out_.push_back('"');
-    append_escaped(s);
-    out_.push_back('"');
 }
 
 void JsonWriter::write_path(std::string_view p) {
     if (failed()) return;
-    if (!is_valid_utf8(p)) {
+    out_.push_back('"');
+    if (!append_escaped_utf8(p)) {
+        out_.pop_back();
         fail(IoError{IoErrorKind::Other, std::string(kPathError)});
         return;
     }
-    out_.push_back('"');
-    append_escaped(p);
     out_.push_back('"');
 }
 

@@ -111,6 +111,10 @@ private:
     void separator(Frame& f);
     void indent(std::size_t level);
     void append_escaped(std::string_view s);
+    // Escapes and appends UTF-8 text; appends nothing and returns false when
+    // the bytes are not UTF-8.
+    bool append_escaped_utf8(std::string_view s);
+    void append_escape(unsigned char c, char e);
     void fail(IoError e);
     [[nodiscard]] std::string place() const;
 
