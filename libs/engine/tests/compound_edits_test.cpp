@@ -343,6 +343,7 @@ TEST_F(CompoundEdits, FreezeFrameRollbackAfterAnInjectedFailureAtEveryStep) {
 
     // The first rollback step fails: logged with both errors, the rest of the
     // rollback is skipped and the history is discarded.
+    ASSERT_TRUE(engine.apply(action::RenameProject{"renamed"}));
     auto events = fail_at("freeze_frame.insert", "freeze_frame.rollback");
     auto out = engine.apply(action::FreezeFrame{x, t(130), t(60)});
     ASSERT_FALSE(out);
@@ -351,7 +352,7 @@ TEST_F(CompoundEdits, FreezeFrameRollbackAfterAnInjectedFailureAtEveryStep) {
     EXPECT_EQ(events->events[0].text,
               "freeze-frame rollback failed after unsupported on this build: injected "
               "freeze_frame.insert: unsupported on this build: injected freeze_frame.rollback");
-    EXPECT_FALSE(engine.project() == before);
+    EXPECT_EQ(history().undo_len(), 0u);
 }
 
 // ---- extract audio --------------------------------------------------------
@@ -464,6 +465,7 @@ TEST_F(CompoundEdits, ExtractAudioRollbackAfterAnInjectedFailureAtEveryStep) {
         EXPECT_TRUE(events->events.empty()) << step;
     }
 
+    ASSERT_TRUE(engine.apply(action::RenameProject{"renamed"}));
     auto events = fail_at("extract_audio.link", "extract_audio.rollback");
     auto out = engine.apply(action::ExtractAudio{x, std::nullopt});
     ASSERT_FALSE(out);
@@ -473,5 +475,5 @@ TEST_F(CompoundEdits, ExtractAudioRollbackAfterAnInjectedFailureAtEveryStep) {
               "extract_audio.link: unsupported on this build: injected extract_audio.rollback");
     // The created track and the clip stay: the failed rollback left them.
     EXPECT_EQ(engine.project().timeline.tracks.size(), 2u);
-    EXPECT_FALSE(engine.project() == before);
+    EXPECT_EQ(history().undo_len(), 0u);
 }

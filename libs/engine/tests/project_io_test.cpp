@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "support.hpp"
 #include "tarvine/models/persist/project_records.hpp"
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "support.hpp"
 #include "tarvine/engine/media_probe.hpp"
 #include "tarvine/models/template_file.hpp"
