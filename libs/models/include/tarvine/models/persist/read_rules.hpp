@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <expected>
 #include <limits>
 #include <optional>
@@ -252,6 +254,12 @@ template <class Ident, class OnField>
 ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, Ident&& ident,
                              OnField&& on_field) {
     const std::size_t n = shape.fields.size();
+    if (n > 64) {
+        // The seen-set is one 64-bit word.
+        std::fprintf(stderr, "internal error: record %.*s has more than 64 fields\n",
+                     static_cast<int>(shape.name.size()), shape.name.data());
+        std::abort();
+    }
     if (const JsonObject* o = v.get_if<JsonObject>()) {
         std::uint64_t seen = 0;
         for (const JsonMember& m : *o) {
