@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarvine/core/time.hpp"
+#include "tarvine/models/catalog.hpp"
 #include "tarvine/models/ids.hpp"
 #include "tarvine/models/media_source.hpp"
 #include "tarvine/models/model_error.hpp"
@@ -160,6 +161,32 @@ struct Project {
     // Writes a whole transform: constants, or at the clip tick of `at`.
     [[nodiscard]] std::expected<void, ModelError> set_clip_transform(
         ClipId clip, ClipTransform transform, std::optional<core::RationalTime> at);
+
+    // ---- look edits (project/look.cpp); each replaces one record whole
+    // The clip sits on a track that is not Audio and plays media; `feature`
+    // names the look in the message ("a mask", "stabilization", ...).
+    [[nodiscard]] std::expected<void, ModelError> require_visual_clip(ClipId clip,
+                                                                      std::string_view feature) const;
+    [[nodiscard]] std::expected<void, ModelError> set_clip_lut(ClipId clip, std::optional<Lut> lut);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_mask(ClipId clip, std::optional<Mask> mask);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_blend_mode(ClipId clip, BlendMode mode);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_filter(ClipId clip,
+                                                                  std::optional<Filter> filter);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_motion_blur(ClipId clip, MotionBlur blur);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_layer_styles(ClipId clip,
+                                                                        LayerStyles styles);
+    // Storing an in or out animation clears the combo one, and a combo
+    // clears both others.
+    [[nodiscard]] std::expected<void, ModelError> set_clip_animation(
+        ClipId clip, AnimationSlot slot, std::optional<AnimationRef> animation);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_stabilize(
+        ClipId clip, std::optional<StabilizeLevel> level);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_audio_role(ClipId clip,
+                                                                      std::optional<AudioRole> role);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_chroma_key(ClipId clip,
+                                                                      std::optional<ChromaKey> key);
+    [[nodiscard]] std::expected<void, ModelError> set_clip_adjustments(ClipId clip,
+                                                                       ColorAdjustments adjust);
 };
 
 }  // namespace tarvine::models
