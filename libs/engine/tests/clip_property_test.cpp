@@ -54,6 +54,28 @@ std::vector<Case> one_clip_edits() {
          [](EditFixture& f) { return Action{action::SetParamKeyframe{f.c, pt::Opacity{}, t30(170), 0.25F, {}, std::nullopt}}; }},
         {"constant", [](EditFixture& f) { return Action{action::SetParamConstant{f.c, pt::Rotation{}, 90.0F}}; }},
         {"add effect", [](EditFixture& f) { return Action{action::AddEffect{f.c, "vignette"}}; }},
+        {"set mask", [](EditFixture& f) { return Action{action::SetClipMask{f.c, models::Mask{}}}; }},
+        {"set blend mode", [](EditFixture& f) { return Action{action::SetClipBlendMode{f.c, models::BlendMode::Screen}}; }},
+        {"set motion blur", [](EditFixture& f) { return Action{action::SetMotionBlur{f.c, models::MotionBlur{true, 90.0F, 4}}}; }},
+        {"set layer styles",
+         [](EditFixture& f) {
+             models::LayerStyles styles;
+             styles.glow = models::LayerGlow{};
+             return Action{action::SetClipLayerStyles{f.c, styles}};
+         }},
+        {"set chroma key", [](EditFixture& f) { return Action{action::SetClipChroma{f.c, models::ChromaKey{{0, 255, 0}, 0.5F, 0.2F}}}; }},
+        {"set stabilize", [](EditFixture& f) { return Action{action::SetClipStabilize{f.c, models::StabilizeLevel::Smooth}}; }},
+        {"set filter", [](EditFixture& f) { return Action{action::SetClipFilter{f.c, models::Filter{"warm", 0.5F}}}; }},
+        {"set lut", [](EditFixture& f) { return Action{action::SetClipLut{f.c, models::Lut{"/tmp/look.cube", 0.7F}}}; }},
+        {"set adjustments",
+         [](EditFixture& f) {
+             models::ColorAdjustments adjust;
+             adjust.contrast = 0.3F;
+             adjust.vignette = 0.5F;
+             return Action{action::SetClipAdjustments{f.c, adjust}};
+         }},
+        {"set animation",
+         [](EditFixture& f) { return Action{action::SetClipAnimation{f.c, models::AnimationSlot::In, models::AnimationRef{"fade_in", 1.0F, 1.0F, 1.0F}}}; }},
     };
 }
 
@@ -106,6 +128,11 @@ TEST_F(ClipProperties, UnknownClipComesFirstWhateverThePayload) {
         action::RemoveEffect{ghost, 7},
         action::MoveEffect{ghost, 3, 4},
         action::SetEffectParam{ghost, 9, 9, std::numeric_limits<float>::infinity()},
+        action::SetClipFilter{ghost, models::Filter{"no-such-filter", 3.0F}},
+        action::SetClipLut{ghost, models::Lut{"", -1.0F}},
+        action::SetClipChroma{ghost, models::ChromaKey{{0, 0, 0}, 9.0F, 9.0F}},
+        action::SetMotionBlur{ghost, models::MotionBlur{true, 9999.0F, 1}},
+        action::SetAudioRole{ghost, models::AudioRole::Music},
     };
     for (const auto& act : actions) {
         expect_refused(act, unknown_clip_text(ghost), std::string(kind_name(act)));
@@ -146,6 +173,14 @@ TEST_F(ClipProperties, RefusalsInCheckOrder) {
          "invalid parameter: effect from index 0 out of range for chain length 0"},
         {"effect param in an empty chain", action::SetEffectParam{c, 0, 0, 1.0F},
          "invalid parameter: effect index 0 out of range"},
+        {"unknown filter", action::SetClipFilter{c, models::Filter{"no-such-filter", 0.5F}},
+         "invalid parameter: unknown filter 'no-such-filter'"},
+        {"motion blur shutter", action::SetMotionBlur{c, models::MotionBlur{true, 721.0F, 8}},
+         "invalid parameter: motion blur shutter_deg = 721 out of range [0, 720]"},
+        {"audio role off an audio track", action::SetAudioRole{c, models::AudioRole::Music},
+         "track " + video.to_string() + " (Video) cannot hold this clip"},
+        {"stabilize a title", action::SetClipStabilize{title, models::StabilizeLevel::Smooth},
+         "invalid parameter: stabilization requires a media-backed clip"},
     };
     for (const auto& item : cases) {
         expect_refused(item.action, item.text, item.what);
@@ -179,6 +214,26 @@ TEST_F(ClipProperties, TrimThatOpensAGapDropsTheTransition) {
     ASSERT_EQ(track(video).transitions.size(), 1u);
     EXPECT_EQ(track(video).transitions[0].left, b);
     expect_undo_redo(before, engine.project(), "trim");
+}
+
+TEST_F(ClipProperties, AudioRoleOnAnAudioClipUndoesExactly) {
+    const ClipId music = place(live(), audio, r30(0, 90), r30(0, 90));
+    const models::Project before = engine.project();
+    auto out = engine.apply(action::SetAudioRole{music, models::AudioRole::Music});
+    EXPECT_EQ(change_of(out), ProjectChange{change::Updated{music}});
+    EXPECT_EQ(clip(music).audio_role, models::AudioRole::Music);
+    expect_undo_redo(before, engine.project(), "audio role");
+}
+
+TEST_F(ClipProperties, ComboAnimationClearsInAndOutAndUndoBringsThemBack) {
+    ASSERT_TRUE(engine.apply(action::SetClipAnimation{c, models::AnimationSlot::In, models::AnimationRef{"fade_in", 1, 1, 1}}).has_value());
+    ASSERT_TRUE(engine.apply(action::SetClipAnimation{c, models::AnimationSlot::Out, models::AnimationRef{"fade_out", 1, 1, 1}}).has_value());
+    const models::Project before = engine.project();
+    ASSERT_TRUE(engine.apply(action::SetClipAnimation{c, models::AnimationSlot::Combo, models::AnimationRef{"pulse", 1, 1, 1}}).has_value());
+    EXPECT_FALSE(clip(c).animation_in.has_value());
+    EXPECT_FALSE(clip(c).animation_out.has_value());
+    ASSERT_TRUE(engine.undo());
+    EXPECT_TRUE(engine.project() == before);
 }
 
 TEST_F(ClipProperties, ClearBeatsRecordsOnlyTheList) {

@@ -131,6 +131,23 @@ std::optional<Result> dispatch_edit(Action& action, EditContext& ctx) {
                 return guarded(ctx, [&] { return updated(a.clip, trim_clip(ctx, a)); });
             },
             [&](ClearBeats& a) -> Routed { return updated(a.clip, clear_beats(ctx, a)); },
+            [&](SetClipMask& a) -> Routed { return updated(a.clip, set_clip_mask(ctx, std::move(a))); },
+            [&](SetClipBlendMode& a) -> Routed { return updated(a.clip, set_clip_blend_mode(ctx, a)); },
+            [&](SetMotionBlur& a) -> Routed { return updated(a.clip, set_motion_blur(ctx, a)); },
+            [&](SetClipLayerStyles& a) -> Routed {
+                return updated(a.clip, set_clip_layer_styles(ctx, std::move(a)));
+            },
+            [&](SetClipChroma& a) -> Routed { return updated(a.clip, set_clip_chroma(ctx, std::move(a))); },
+            [&](SetClipStabilize& a) -> Routed { return updated(a.clip, set_clip_stabilize(ctx, a)); },
+            [&](SetClipFilter& a) -> Routed { return updated(a.clip, set_clip_filter(ctx, std::move(a))); },
+            [&](SetClipLut& a) -> Routed { return updated(a.clip, set_clip_lut(ctx, std::move(a))); },
+            [&](SetClipAdjustments& a) -> Routed {
+                return updated(a.clip, set_clip_adjustments(ctx, std::move(a)));
+            },
+            [&](SetClipAnimation& a) -> Routed {
+                return updated(a.clip, set_clip_animation(ctx, std::move(a)));
+            },
+            [&](SetAudioRole& a) -> Routed { return updated(a.clip, set_audio_role(ctx, a)); },
             // ---- parameters, keyframes and effects
             [&](SetParamKeyframe& a) -> Routed {
                 return updated(a.clip, set_param_keyframe(ctx, std::move(a)));

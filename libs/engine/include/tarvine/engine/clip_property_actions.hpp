@@ -39,6 +39,22 @@ std::expected<UndoEntryPtr, EngineError> set_clip_pitch(EditContext& ctx, SetCli
 std::expected<UndoEntryPtr, EngineError> set_clip_crop(EditContext& ctx, SetClipCrop payload);
 std::expected<UndoEntryPtr, EngineError> set_clip_audio(EditContext& ctx, SetClipAudio payload);
 std::expected<UndoEntryPtr, EngineError> set_denoise(EditContext& ctx, SetDenoise payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_mask(EditContext& ctx, SetClipMask payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_blend_mode(EditContext& ctx,
+                                                             SetClipBlendMode payload);
+std::expected<UndoEntryPtr, EngineError> set_motion_blur(EditContext& ctx, SetMotionBlur payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_layer_styles(EditContext& ctx,
+                                                               SetClipLayerStyles payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_chroma(EditContext& ctx, SetClipChroma payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_stabilize(EditContext& ctx,
+                                                            SetClipStabilize payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_filter(EditContext& ctx, SetClipFilter payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_lut(EditContext& ctx, SetClipLut payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_adjustments(EditContext& ctx,
+                                                              SetClipAdjustments payload);
+std::expected<UndoEntryPtr, EngineError> set_clip_animation(EditContext& ctx,
+                                                            SetClipAnimation payload);
+std::expected<UndoEntryPtr, EngineError> set_audio_role(EditContext& ctx, SetAudioRole payload);
 std::expected<UndoEntryPtr, EngineError> trim_clip(EditContext& ctx, TrimClip payload);
 std::expected<UndoEntryPtr, EngineError> clear_beats(EditContext& ctx, ClearBeats payload);
 
