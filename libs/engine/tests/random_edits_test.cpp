@@ -273,3 +273,23 @@ TEST(RandomEdits, UndoAllGivesTheStartAndRedoAllTheEnd) {
         EXPECT_TRUE(run.engine().project() == end) << "redo-all";
     }
 }
+
+namespace {
+
+template <std::size_t... I>
+std::vector<Action> every_edit_kind(std::index_sequence<I...>) {
+    return {Action{std::in_place_index<I>}...};
+}
+
+}  // namespace
+
+TEST(RandomEdits, EveryEditKindReachesAHandler) {
+    for (const Action& act : every_edit_kind(std::make_index_sequence<kEditKinds>{})) {
+        EditFixture f;
+        auto out = f.engine.apply(act);
+        if (!out) {
+            EXPECT_EQ(out.error().message().find("is not built yet"), std::string::npos)
+                << kind_name(act) << ": " << out.error().message();
+        }
+    }
+}
