@@ -4,7 +4,9 @@
 // reports ns per call and, to show how the cost grows, per clip on the
 // timeline; "ratio" divides the time per call by that of a plain reference
 // loop over the same number of (start, duration) pairs in a contiguous
-// array, measured in the same run.
+// array, measured in the same run. (The counters are shown in Google
+// Benchmark's inverted-rate form: "ns_per_call=1.9us" is 1.9 microseconds
+// per call and "ratio=13s" is a plain ratio of 13.)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -137,9 +139,27 @@ void BM_RowFlags(benchmark::State& state) {
         static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The same rebuild with the audio links gathered once per rebuild.
+void BM_RowFlagsIndexed(benchmark::State& state) {
+    const int clips = static_cast<int>(state.range(0));
+    const bool linked = state.range(1) != 0;
+    const Built b = build(10, clips / 10, linked);
+    for (auto _ : state) {
+        const AudioLinks links = audio_links(b.project.timeline);
+        for (const auto& [clip, kind] : b.clips) {
+            auto flags = clip_row_flags(b.project, *clip, kind, links);
+            benchmark::DoNotOptimize(flags);
+        }
+    }
+    report(state, static_cast<double>(state.iterations()) * static_cast<double>(b.clips.size()), 1);
+    state.counters["rebuild_us"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ClipAtEveryTrack)->Arg(125)->Arg(250)->Arg(500);
 BENCHMARK(BM_RowFlags)->Args({1250, 0})->Args({2500, 0})->Args({5000, 0})->Args({1250, 1})->Args({2500, 1})->Args({5000, 1});
+BENCHMARK(BM_RowFlagsIndexed)->Args({1250, 1})->Args({2500, 1})->Args({5000, 1});
 
 BENCHMARK_MAIN();

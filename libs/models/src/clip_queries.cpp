@@ -37,7 +37,11 @@ float clip_gain_at(std::int64_t t, std::int64_t duration, const Param<float>& vo
     return g;
 }
 
-ClipRowFlags clip_row_flags(const Project& project, const Clip& clip, TrackKind track_kind) {
+namespace {
+
+template <class HasLinkedAudio>
+ClipRowFlags row_flags(const Project& project, const Clip& clip, TrackKind track_kind,
+                       HasLinkedAudio has_linked_audio) {
     const bool audio = track_kind == TrackKind::Audio;
     const bool frozen = clip.freeze_frame;
     const auto* media = clip.media_source();
@@ -49,7 +53,7 @@ ClipRowFlags clip_row_flags(const Project& project, const Clip& clip, TrackKind 
         }
         const MediaSource* source = project.find_media(media->media);
         return source != nullptr && !source->is_image && source->width != 0 && source->has_audio &&
-               !project.timeline.clip_has_linked_audio(clip.id);
+               !has_linked_audio();
     };
     return {
         !audio,
@@ -65,6 +69,35 @@ ClipRowFlags clip_row_flags(const Project& project, const Clip& clip, TrackKind 
         true,
         extractable(),
     };
+}
+
+}  // namespace
+
+ClipRowFlags clip_row_flags(const Project& project, const Clip& clip, TrackKind track_kind) {
+    return row_flags(project, clip, track_kind,
+                     [&] { return project.timeline.clip_has_linked_audio(clip.id); });
+}
+
+AudioLinks audio_links(const Timeline& timeline) {
+    AudioLinks out;
+    for (const TrackId id : timeline.order) {
+        const Track* track = timeline.track(id);
+        if (track == nullptr || track->kind != TrackKind::Audio) {
+            continue;
+        }
+        for (const auto& [clip_id, clip] : track->clips) {
+            if (clip.link) {
+                out.links.insert(*clip.link);
+            }
+        }
+    }
+    return out;
+}
+
+ClipRowFlags clip_row_flags(const Project& project, const Clip& clip, TrackKind track_kind,
+                            const AudioLinks& links) {
+    return row_flags(project, clip, track_kind,
+                     [&] { return clip.link.has_value() && links.links.contains(*clip.link); });
 }
 
 }  // namespace tarvine::models

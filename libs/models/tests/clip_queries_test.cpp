@@ -72,8 +72,10 @@ TEST(ClipRowFlags, ByContentTrackAndMedia) {
         {"text", text, TrackKind::Text, {1, 1, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0}},
         {"shape", shape, TrackKind::Sticker, {1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0}},
     };
+    const AudioLinks links = audio_links(f.p.timeline);
     for (const auto& c : cases) {
         EXPECT_EQ(clip_row_flags(f.p, f.clip(c.clip), c.kind), c.want) << c.what;
+        EXPECT_EQ(clip_row_flags(f.p, f.clip(c.clip), c.kind, links), c.want) << c.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <unordered_set>
 
 #include "tarvine/core/time.hpp"
 #include "tarvine/models/clip.hpp"
@@ -33,5 +34,17 @@ namespace tarvine::models {
 using ClipRowFlags = std::array<bool, 12>;
 [[nodiscard]] ClipRowFlags clip_row_flags(const Project& project, const Clip& clip,
                                           TrackKind track_kind);
+
+// The link ids carried by clips on Audio tracks. A row builder that asks
+// for the flags of every clip takes this once, so that the extract-audio flag
+// costs a set look-up per clip instead of a scan of every audio clip.
+struct AudioLinks {
+    std::unordered_set<LinkId> links;
+};
+[[nodiscard]] AudioLinks audio_links(const Timeline& timeline);
+
+// The same flags, answering "has linked audio" from `links`.
+[[nodiscard]] ClipRowFlags clip_row_flags(const Project& project, const Clip& clip,
+                                          TrackKind track_kind, const AudioLinks& links);
 
 }  // namespace tarvine::models
