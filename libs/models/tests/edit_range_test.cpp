@@ -217,7 +217,6 @@ TEST(TrimClip, SourceFollowsSpeedAndDirection) {
     ASSERT_TRUE(f.p.trim_clip(fast, r30(10, 50)));
     EXPECT_EQ(f.clip(fast).media_source()->source, r30(320, 100));
     f.clip(fast).timeline = r30(0, 100);
-    f.clip(fast).media_source();
     std::get<clip_source::Media>(f.clip(fast).content).source = r30(300, 200);
     f.clip(fast).reversed = true;
     ASSERT_TRUE(f.p.trim_clip(fast, r30(10, 50)));

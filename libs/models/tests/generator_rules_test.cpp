@@ -145,7 +145,7 @@ TEST(GeneratorRules, SingleParameterEditsCheckPresenceBeforeKind) {
         std::string message;
     };
     TextStyle styled;
-    styled.shadow = TextShadow{Rgba{}, 0.2F, 3.0F};
+    styled.shadow.emplace(TextShadow{Rgba{}, 0.2F, 3.0F});
     const Generator text = text_with(styled);
     const Generator rect = shape_of(shape::Rectangle{});
     const Case cases[] = {
