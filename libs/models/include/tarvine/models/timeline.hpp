@@ -50,6 +50,8 @@ struct Timeline {
     [[nodiscard]] const Track* track(TrackId id) const;
     [[nodiscard]] Track* track(TrackId id);
     [[nodiscard]] std::optional<TrackId> track_of_clip(ClipId id) const;
+    // All tracks, in no defined order (`order` gives the layer order).
+    [[nodiscard]] const std::unordered_map<TrackId, Track>& tracks_iter() const { return tracks; }
     [[nodiscard]] const Marker* marker(MarkerId id) const;
     // The first track in `order` that exists and is main.
     [[nodiscard]] std::optional<TrackId> main_track() const;

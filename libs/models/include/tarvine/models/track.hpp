@@ -43,6 +43,9 @@ struct Track {
     [[nodiscard]] const Clip* clip(ClipId clip_id) const;
     [[nodiscard]] Clip* clip(ClipId clip_id);
 
+    // The clips in no defined order.
+    [[nodiscard]] const std::unordered_map<ClipId, Clip>& clips_iter() const { return clips; }
+
     // Sorted by (timeline start value, ClipId).
     [[nodiscard]] std::vector<const Clip*> clips_sorted() const;
 
