@@ -272,6 +272,14 @@ TEST_F(ClipPlacement, LinkDrawsAnIdNoClipCarries) {
     EXPECT_NE(*clip(b).link, taken_next);
 }
 
+TEST_F(ClipPlacement, LinkingAClipNamedTwiceUndoesToItsOldLink) {
+    const models::Project before = engine.project();
+    auto out = engine.apply(action::LinkClips{{a, b, a}});
+    EXPECT_EQ(change_of(out), ProjectChange{change::Updated{a}});
+    EXPECT_EQ(clip(a).link, clip(b).link);
+    expect_undo_redo(before, engine.project(), "link with a repeat");
+}
+
 TEST_F(ClipPlacement, FailedLinkStillUsesAnId) {
     const std::uint64_t counter = models::LinkId::peek_counter();
     expect_refused(action::LinkClips{{a, ClipId{999999}}}, unknown_clip_text(ClipId{999999}));

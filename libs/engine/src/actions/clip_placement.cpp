@@ -228,10 +228,15 @@ std::expected<UndoEntryPtr, EngineError> link_clips(EditContext& ctx,
     if (!link) {
         return std::unexpected(std::move(link.error()));
     }
+    // A clip named twice is linked once: a second assignment would record
+    // the new link as the one to restore, and undo would keep it.
     std::vector<LinkAssignment> assignments;
     assignments.reserve(clips.size());
+    std::unordered_set<models::ClipId> seen;
     for (const models::ClipId clip : clips) {
-        assignments.push_back(LinkAssignment{clip, *link});
+        if (seen.insert(clip).second) {
+            assignments.push_back(LinkAssignment{clip, *link});
+        }
     }
     return assign(ctx, std::move(assignments));
 }
