@@ -293,48 +293,39 @@ void Engine::rollback_history_group() {
     discard_inconsistent_history(true);
 }
 
-bool Engine::undo() {
-    if (history_.group_open()) {
-        return false;
-    }
-    UndoEntryPtr entry = history_.pop_undo();
-    if (!entry) {
-        return false;
-    }
-    EditContext ctx = context();
-    auto inverse = run_entry(std::move(entry), ctx);
-    ++revision_;
-    if (!inverse) {
-        log::engine().error("undo failed ({}); clearing history to avoid corruption",
-                            inverse.error().message());
-        history_.clear();
-        (void)history_.take_inconsistent();
-        return false;
-    }
-    history_.push_redo(std::move(*inverse));
-    discard_inconsistent_history(true);
-    return true;
-}
+bool Engine::undo() { return step_history(HistoryStep::Undo); }
 
-bool Engine::redo() {
+bool Engine::redo() { return step_history(HistoryStep::Redo); }
+
+bool Engine::step_history(HistoryStep step) {
     if (history_.group_open()) {
         return false;
     }
-    UndoEntryPtr entry = history_.pop_redo();
+    const bool undoing = step == HistoryStep::Undo;
+    UndoEntryPtr entry = undoing ? history_.pop_undo() : history_.pop_redo();
     if (!entry) {
         return false;
     }
+    std::vector<models::MediaId> stale_media;
     EditContext ctx = context();
+    ctx.stale_media = &stale_media;
     auto inverse = run_entry(std::move(entry), ctx);
     ++revision_;
+    for (const models::MediaId media : stale_media) {
+        renderer_->invalidate_media(media);
+    }
     if (!inverse) {
-        log::engine().error("redo failed ({}); clearing history to avoid corruption",
-                            inverse.error().message());
+        log::engine().error("{} failed ({}); clearing history to avoid corruption",
+                            undoing ? "undo" : "redo", inverse.error().message());
         history_.clear();
         (void)history_.take_inconsistent();
         return false;
     }
-    history_.push_undo(std::move(*inverse));
+    if (undoing) {
+        history_.push_redo(std::move(*inverse));
+    } else {
+        history_.push_undo(std::move(*inverse));
+    }
     discard_inconsistent_history(true);
     return true;
 }

@@ -304,10 +304,13 @@ TEST_F(MediaActions, ThroughTheEngineARelinkIsUndoneAndRedone) {
     EXPECT_EQ(f.renderer->count("invalidate_media " + id.debug_string()), 1u);
     const models::Project after = f.engine.project();
 
+    // Frames decoded from the other file must not be shown after undo or redo.
     ASSERT_TRUE(f.engine.undo());
     EXPECT_EQ(f.engine.project(), before);
+    EXPECT_EQ(f.renderer->count("invalidate_media " + id.debug_string()), 2u);
     ASSERT_TRUE(f.engine.redo());
     EXPECT_EQ(f.engine.project(), after);
+    EXPECT_EQ(f.renderer->count("invalidate_media " + id.debug_string()), 3u);
 
     auto removed = f.engine.apply(action::RemoveMedia{id});
     ASSERT_TRUE(removed);

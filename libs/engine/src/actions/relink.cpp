@@ -127,7 +127,11 @@ std::expected<UndoEntryPtr, EngineError> RestoreRelinkEntry::run(EditContext& ct
         replaced_clips.push_back(snapshot(*targets[i]));
         write_source(*targets[i], clips_[i].source, std::move(clips_[i].beats));
     }
+    const models::MediaId id = media_.id;
     project.add_media(std::move(media_));
+    if (ctx.stale_media != nullptr) {
+        ctx.stale_media->push_back(id);
+    }
     return std::make_unique<RestoreRelinkEntry>(std::move(replaced), std::move(replaced_clips));
 }
 

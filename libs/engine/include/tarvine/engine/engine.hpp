@@ -109,6 +109,8 @@ private:
 
     [[nodiscard]] LiveOverrides live_overrides() const;
     EditContext context() { return EditContext{project_, binding_, history_}; }
+    enum class HistoryStep { Undo, Redo };
+    bool step_history(HistoryStep step);
     void clear_overrides();
     // After a step whose own rollback failed: the history no longer matches
     // the project, so it goes, and the change is counted.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "tarvine/engine/engine_error.hpp"
 
@@ -21,6 +22,10 @@ struct EditContext {
     models::Project& project;
     std::optional<std::filesystem::path>& binding;
     History& history;
+    // Media items whose decoded frames no longer match the project after the
+    // step (a relink undone or redone). The engine drops the renderer's
+    // cached frames for them; null where nothing renders.
+    std::vector<models::MediaId>* stale_media = nullptr;
 };
 
 class UndoEntry;
