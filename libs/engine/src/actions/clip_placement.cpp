@@ -184,28 +184,6 @@ std::expected<UndoEntryPtr, EngineError> set_speed_curve(EditContext& ctx, SetSp
 
 namespace {
 
-// A fresh link id that no clip carries: ids read from a file may sit above
-// the counter, so a drawn id is redrawn while a clip already has it.
-std::expected<models::LinkId, EngineError> fresh_link_id(const models::Project& project) {
-    std::unordered_set<models::LinkId> taken;
-    for (const auto& [track_id, track] : project.timeline.tracks) {
-        for (const auto& [clip_id, clip] : track.clips) {
-            if (clip.link) {
-                taken.insert(*clip.link);
-            }
-        }
-    }
-    while (true) {
-        auto id = models::LinkId::next();
-        if (!id) {
-            return model_failure(models::ModelError(id.error()));
-        }
-        if (!taken.contains(*id)) {
-            return *id;
-        }
-    }
-}
-
 std::expected<UndoEntryPtr, EngineError> assign(EditContext& ctx,
                                                 std::vector<LinkAssignment> assignments) {
     auto applied = apply_link_assignments(
@@ -224,7 +202,7 @@ std::expected<UndoEntryPtr, EngineError> link_clips(EditContext& ctx,
         return invalid_time_range();
     }
     // Drawn before any clip is looked up: a link that fails still uses an id.
-    auto link = fresh_link_id(ctx.project);
+    auto link = fresh_link_id(ctx.project.timeline);
     if (!link) {
         return std::unexpected(std::move(link.error()));
     }

@@ -2,14 +2,15 @@
 // clip, link it with the video clip; as one step. The steps are prepared
 // (and every check made) before the first one runs.
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-
 #include "module_log.hpp"
+#include "support.hpp"
 #include "tarvine/engine/compound_edits.hpp"
 #include "tarvine/engine/compound_entry.hpp"
 #include "tarvine/engine/history.hpp"
@@ -28,37 +29,9 @@ using models::TrackId;
 using models::TrackKind;
 namespace me = models::model_error;
 
-std::unexpected<EngineError> fail(ModelError e) { return std::unexpected(EngineError(std::move(e))); }
-std::unexpected<EngineError> invalid(std::string message) {
-    return fail(ModelError::invalid_parameter(std::move(message)));
-}
-
-std::optional<ClipId> link_partner(const models::Timeline& timeline, ClipId clip,
-                                   models::LinkId link) {
-    for (const TrackId id : timeline.order) {
-        const models::Track* track = timeline.track(id);
-        if (track == nullptr) {
-            continue;
-        }
-        for (const models::Clip* other : track->clips_sorted()) {
-            if (other->id != clip && other->link == link) {
-                return other->id;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-bool link_in_use(const models::Timeline& timeline, models::LinkId link) {
-    for (const auto& [id, track] : timeline.tracks) {
-        for (const auto& [clip_id, clip] : track.clips) {
-            if (clip.link == link) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+using support::invalid_parameter;
+using support::link_partner;
+using support::model_failure;
 
 // Where the audio clip goes: an existing track, or a new one to create.
 struct Target {
@@ -73,20 +46,21 @@ std::expected<Target, EngineError> pick_target(const models::Timeline& timeline,
     if (wanted) {
         const models::Track* track = timeline.track(*wanted);
         if (track == nullptr) {
-            return fail(ModelError(me::UnknownTrack{*wanted}));
+            return model_failure(ModelError(me::UnknownTrack{*wanted}));
         }
         if (track->kind != TrackKind::Audio) {
-            return fail(ModelError(me::TrackKindMismatch{*wanted, track->kind}));
+            return model_failure(ModelError(me::TrackKindMismatch{*wanted, track->kind}));
         }
         if (track->locked) {
-            return invalid(fmt::format("target audio track {} is locked", wanted->to_string()));
+            return invalid_parameter(
+                fmt::format("target audio track {} is locked", wanted->to_string()));
         }
         auto overlaps = track->overlapping_clip(range);
         if (!overlaps) {
-            return fail(std::move(overlaps.error()));
+            return model_failure(std::move(overlaps.error()));
         }
         if (*overlaps) {
-            return fail(ModelError(me::ClipOverlap{*wanted}));
+            return model_failure(ModelError(me::ClipOverlap{*wanted}));
         }
         return Target{*wanted, std::nullopt, 0};
     }
@@ -102,7 +76,7 @@ std::expected<Target, EngineError> pick_target(const models::Timeline& timeline,
         }
         auto overlaps = track->overlapping_clip(range);
         if (!overlaps) {
-            return fail(std::move(overlaps.error()));
+            return model_failure(std::move(overlaps.error()));
         }
         if (!*overlaps) {
             return Target{id, std::nullopt, 0};
@@ -114,44 +88,50 @@ std::expected<Target, EngineError> pick_target(const models::Timeline& timeline,
         id = TrackId::next();
     }
     if (!id) {
-        return fail(ModelError(id.error()));
+        return model_failure(ModelError(id.error()));
     }
-    models::Track track = models::Track::make(*id, TrackKind::Audio,
-                                              "A" + std::to_string(audio_tracks + 1));
+    models::Track track =
+        models::Track::make(*id, TrackKind::Audio, "A" + std::to_string(audio_tracks + 1));
     return Target{*id, std::move(track), timeline.order.size()};
 }
 
 std::expected<void, EngineError> check_source(const models::Project& project, ClipId clip_id,
-                                              const models::Clip& clip, const models::Track& track) {
+                                              const models::Clip& clip,
+                                              const models::Track& track) {
     const auto* media_ref = clip.media_source();
     if (media_ref == nullptr) {
-        return invalid("extract audio requires a media-backed clip");
+        return invalid_parameter("extract audio requires a media-backed clip");
     }
     if (track.kind != TrackKind::Video) {
-        return invalid(fmt::format("extract audio requires a clip on a video track (clip {} is on {})",
-                                   clip_id.to_string(), track.id.to_string()));
+        return invalid_parameter(
+            fmt::format("extract audio requires a clip on a video track (clip {} is on {})",
+                        clip_id.to_string(), track.id.to_string()));
     }
     if (track.locked) {
-        return invalid(fmt::format("source video track {} is locked", track.id.to_string()));
+        return invalid_parameter(
+            fmt::format("source video track {} is locked", track.id.to_string()));
     }
     const models::MediaSource* media = project.find_media(media_ref->media);
     if (media == nullptr) {
-        return fail(ModelError(me::UnknownMedia{media_ref->media}));
+        return model_failure(ModelError(me::UnknownMedia{media_ref->media}));
     }
     if (media->is_image || (media->width == 0 && media->has_audio)) {
-        return invalid(fmt::format("clip {} does not reference video media", clip_id.to_string()));
+        return invalid_parameter(
+            fmt::format("clip {} does not reference video media", clip_id.to_string()));
     }
     if (!media->has_audio) {
-        return invalid(fmt::format("clip {} has no audio stream to extract", clip_id.to_string()));
+        return invalid_parameter(
+            fmt::format("clip {} has no audio stream to extract", clip_id.to_string()));
     }
     if (project.timeline.clip_has_linked_audio(clip_id)) {
-        return invalid(fmt::format("clip {} already has extracted audio", clip_id.to_string()));
+        return invalid_parameter(
+            fmt::format("clip {} already has extracted audio", clip_id.to_string()));
     }
     if (clip.link) {
         if (auto partner = link_partner(project.timeline, clip_id, *clip.link)) {
-            return invalid(fmt::format(
-                "clip {} is linked to {}; unlink the group before extracting audio",
-                clip_id.to_string(), partner->to_string()));
+            return invalid_parameter(
+                fmt::format("clip {} is linked to {}; unlink the group before extracting audio",
+                            clip_id.to_string(), partner->to_string()));
         }
     }
     return {};
@@ -169,15 +149,15 @@ std::expected<CreatedClip, EngineError> extract_audio(EditContext& ctx, ClipId c
     const models::Timeline& timeline = ctx.project.timeline;
     const auto track_id = timeline.track_of_clip(clip_id);
     if (!track_id) {
-        return fail(ModelError(me::UnknownClip{clip_id}));
+        return model_failure(ModelError(me::UnknownClip{clip_id}));
     }
     const models::Track* track = timeline.track(*track_id);
     if (track == nullptr) {
-        return fail(ModelError(me::UnknownTrack{*track_id}));
+        return model_failure(ModelError(me::UnknownTrack{*track_id}));
     }
     const models::Clip* clip = track->clip(clip_id);
     if (clip == nullptr) {
-        return fail(ModelError(me::UnknownClip{clip_id}));
+        return model_failure(ModelError(me::UnknownClip{clip_id}));
     }
     if (auto ok = check_source(ctx.project, clip_id, *clip, *track); !ok) {
         return std::unexpected(std::move(ok.error()));
@@ -191,29 +171,26 @@ std::expected<CreatedClip, EngineError> extract_audio(EditContext& ctx, ClipId c
         audio = models::extracted_audio(*clip);
     }
     if (!audio) {
-        return fail(std::move(audio.error()));
+        return model_failure(std::move(audio.error()));
     }
-    std::expected<models::LinkId, models::IdsExhausted> link = models::LinkId::next();
-    while (link && link_in_use(timeline, *link)) {
-        link = models::LinkId::next();
-    }
+    auto link = support::fresh_link_id(timeline);
     if (!link) {
-        return fail(ModelError(link.error()));
+        return std::unexpected(std::move(link.error()));
     }
     const ClipId audio_id = audio->id;
 
     std::vector<Step> steps;
     steps.reserve(3);
     if (target->created) {
-        steps.push_back({"extract_audio.track",
-                         std::make_unique<RestoreTrackEntry>(std::move(*target->created),
-                                                             target->position)});
+        steps.push_back(
+            {"extract_audio.track",
+             std::make_unique<RestoreTrackEntry>(std::move(*target->created), target->position)});
     }
+    steps.push_back({"extract_audio.clip",
+                     std::make_unique<ReinsertClipEntry>(std::move(*audio), target->track)});
     steps.push_back(
-        {"extract_audio.clip", std::make_unique<ReinsertClipEntry>(std::move(*audio), target->track)});
-    steps.push_back({"extract_audio.link",
-                     std::make_unique<LinkAssignmentsEntry>(std::vector<LinkAssignment>{
-                         {clip_id, *link}, {audio_id, *link}})});
+        {"extract_audio.link", std::make_unique<LinkAssignmentsEntry>(std::vector<LinkAssignment>{
+                                   {clip_id, *link}, {audio_id, *link}})});
 
     std::vector<UndoEntryPtr> inverses;
     inverses.reserve(steps.size());

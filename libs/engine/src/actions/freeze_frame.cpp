@@ -2,15 +2,16 @@
 // runs before the first edit, so the edits fail only in ways no check
 // foresaw; those are rolled back with the entries collected so far.
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-
 #include "module_log.hpp"
+#include "support.hpp"
 #include "tarvine/engine/compound_edits.hpp"
 #include "tarvine/engine/compound_entry.hpp"
 #include "tarvine/engine/history.hpp"
@@ -31,10 +32,9 @@ using models::ModelError;
 using models::TrackId;
 namespace me = models::model_error;
 
-std::unexpected<EngineError> fail(ModelError e) { return std::unexpected(EngineError(std::move(e))); }
-std::unexpected<EngineError> invalid(std::string message) {
-    return fail(ModelError::invalid_parameter(std::move(message)));
-}
+using support::invalid_parameter;
+using support::link_partner;
+using support::model_failure;
 
 bool fits(i128 v) {
     return v >= std::numeric_limits<std::int64_t>::min() &&
@@ -49,46 +49,27 @@ std::expected<void, EngineError> check_layout(const models::Track& track, core::
         const core::TimeRange& r = sorted[i]->timeline;
         for (const core::Rational got : {r.start.rate, r.duration.rate}) {
             if (got != rate) {
-                return fail(ModelError(me::RateMismatch{rate, got}));
+                return model_failure(ModelError(me::RateMismatch{rate, got}));
             }
         }
         if (r.duration.value < 1) {
-            return fail(ModelError(me::InvalidTimeRange{}));
+            return model_failure(ModelError(me::InvalidTimeRange{}));
         }
         const i128 end = static_cast<i128>(r.start.value) + r.duration.value;
         if (!fits(end)) {
-            return fail(ModelError(me::TimeOverflow{}));
+            return model_failure(ModelError(me::TimeOverflow{}));
         }
         if (i + 1 < sorted.size() && end > sorted[i + 1]->timeline.start.value) {
-            return fail(ModelError(me::ClipOverlap{track.id}));
+            return model_failure(ModelError(me::ClipOverlap{track.id}));
         }
     }
     return {};
 }
 
-// The first other clip of the timeline that carries `link` (tracks in
-// timeline order, clips by start).
-std::optional<ClipId> link_partner(const models::Timeline& timeline, ClipId clip,
-                                   models::LinkId link) {
-    for (const TrackId id : timeline.order) {
-        const models::Track* track = timeline.track(id);
-        if (track == nullptr) {
-            continue;
-        }
-        for (const models::Clip* other : track->clips_sorted()) {
-            if (other->id != clip && other->link == link) {
-                return other->id;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // The pushed clips move together with their link groups only when every
 // member is among them.
 std::expected<void, EngineError> check_pushed_links(const models::Timeline& timeline,
-                                                    const models::Track& track,
-                                                    std::int64_t at) {
+                                                    const models::Track& track, std::int64_t at) {
     for (const models::Clip* pushed : track.clips_sorted()) {
         if (pushed->timeline.start.value < at || !pushed->link) {
             continue;
@@ -100,7 +81,7 @@ std::expected<void, EngineError> check_pushed_links(const models::Timeline& time
                 }
                 const auto indexed = timeline.track_of_clip(other_id);
                 if (!indexed || *indexed != track.id || other.timeline.start.value < at) {
-                    return invalid(fmt::format(
+                    return invalid_parameter(fmt::format(
                         "freezing would desynchronize linked clip {}; unlink the group first",
                         pushed->id.to_string()));
                 }
@@ -121,12 +102,13 @@ std::expected<void, EngineError> check_push(const models::Track& track, const mo
         }
         const i128 start = static_cast<i128>(r.start.value) + duration;
         if (!fits(start) || !fits(start + r.duration.value)) {
-            return fail(ModelError(me::TimeOverflow{}));
+            return model_failure(ModelError(me::TimeOverflow{}));
         }
     }
-    const i128 clip_end = static_cast<i128>(clip.timeline.start.value) + clip.timeline.duration.value;
+    const i128 clip_end =
+        static_cast<i128>(clip.timeline.start.value) + clip.timeline.duration.value;
     if (clip.timeline.start.value < at && at < clip_end && !fits(clip_end + duration)) {
-        return fail(ModelError(me::TimeOverflow{}));
+        return model_failure(ModelError(me::TimeOverflow{}));
     }
     return {};
 }
@@ -144,68 +126,74 @@ std::expected<Plan, EngineError> check(const models::Project& project, ClipId cl
     const core::Rational rate = timeline.frame_rate;
     for (const core::Rational got : {at.rate, duration.rate}) {
         if (got != rate) {
-            return fail(ModelError(me::RateMismatch{rate, got}));
+            return model_failure(ModelError(me::RateMismatch{rate, got}));
         }
     }
     if (rate.num <= 0 || rate.den <= 0 || duration.value < 1) {
-        return fail(ModelError(me::InvalidTimeRange{}));
+        return model_failure(ModelError(me::InvalidTimeRange{}));
     }
     const auto track_id = timeline.track_of_clip(clip_id);
     if (!track_id) {
-        return fail(ModelError(me::UnknownClip{clip_id}));
+        return model_failure(ModelError(me::UnknownClip{clip_id}));
     }
     const models::Track* track = timeline.track(*track_id);
     if (track == nullptr) {
-        return fail(ModelError(me::UnknownTrack{*track_id}));
+        return model_failure(ModelError(me::UnknownTrack{*track_id}));
     }
     if (track->kind != models::TrackKind::Video) {
-        return invalid(fmt::format("freeze frame requires a clip on a video track (clip {} is on {})",
-                                   clip_id.to_string(), track_id->to_string()));
+        return invalid_parameter(
+            fmt::format("freeze frame requires a clip on a video track (clip {} is on {})",
+                        clip_id.to_string(), track_id->to_string()));
     }
     if (track->locked) {
-        return invalid(fmt::format("source video track {} is locked", track_id->to_string()));
+        return invalid_parameter(
+            fmt::format("source video track {} is locked", track_id->to_string()));
     }
     if (auto ok = check_layout(*track, rate); !ok) {
         return std::unexpected(std::move(ok.error()));
     }
     const models::Clip* stored = track->clip(clip_id);
     if (stored == nullptr) {
-        return fail(ModelError(me::UnknownClip{clip_id}));
+        return model_failure(ModelError(me::UnknownClip{clip_id}));
     }
     const models::Clip snapshot = *stored;
     const auto* media_ref = snapshot.media_source();
     if (media_ref == nullptr) {
-        return invalid("freeze frame requires a media-backed clip");
+        return invalid_parameter("freeze frame requires a media-backed clip");
     }
     if (snapshot.freeze_frame) {
-        return invalid(fmt::format("clip {} is already a freeze frame", clip_id.to_string()));
+        return invalid_parameter(
+            fmt::format("clip {} is already a freeze frame", clip_id.to_string()));
     }
     const models::MediaSource* media = project.find_media(media_ref->media);
     if (media == nullptr) {
-        return fail(ModelError(me::UnknownMedia{media_ref->media}));
+        return model_failure(ModelError(me::UnknownMedia{media_ref->media}));
     }
     if (media->is_image || (media->width == 0 && media->has_audio)) {
-        return invalid(fmt::format("clip {} does not reference video media", clip_id.to_string()));
+        return invalid_parameter(
+            fmt::format("clip {} does not reference video media", clip_id.to_string()));
     }
     const std::int64_t start = snapshot.timeline.start.value;
     const i128 end_wide = static_cast<i128>(start) + snapshot.timeline.duration.value;
     if (!fits(end_wide)) {
-        return fail(ModelError(me::TimeOverflow{}));
+        return model_failure(ModelError(me::TimeOverflow{}));
     }
     const auto end = static_cast<std::int64_t>(end_wide);
     if (at.value < start || at.value > end) {
-        return fail(ModelError(me::InvalidTimeRange{}));
+        return model_failure(ModelError(me::InvalidTimeRange{}));
     }
     if (at.value == start && (snapshot.animation_in || snapshot.animation_combo)) {
-        return invalid("cannot freeze at a clip start with an active entrance/combo animation");
+        return invalid_parameter(
+            "cannot freeze at a clip start with an active entrance/combo animation");
     }
     if (at.value == end && (snapshot.animation_out || snapshot.animation_combo)) {
-        return invalid("cannot freeze at a clip end with an active exit/combo animation");
+        return invalid_parameter("cannot freeze at a clip end with an active exit/combo animation");
     }
     if (snapshot.link) {
         if (auto partner = link_partner(timeline, clip_id, *snapshot.link)) {
-            return invalid(fmt::format("clip {} is linked to {}; unlink the group before freezing a frame",
-                                       clip_id.to_string(), partner->to_string()));
+            return invalid_parameter(
+                fmt::format("clip {} is linked to {}; unlink the group before freezing a frame",
+                            clip_id.to_string(), partner->to_string()));
         }
     }
     if (auto ok = check_pushed_links(timeline, *track, at.value); !ok) {
@@ -215,21 +203,21 @@ std::expected<Plan, EngineError> check(const models::Project& project, ClipId cl
     const core::RationalTime sample = at.value == end ? core::RationalTime{end - 1, rate} : at;
     auto source_time = models::source_time_at(snapshot, sample);
     if (!source_time) {
-        return fail(std::move(source_time.error()));
+        return model_failure(std::move(source_time.error()));
     }
     if (!*source_time) {
-        return fail(ModelError(me::InvalidTimeRange{}));
+        return model_failure(ModelError(me::InvalidTimeRange{}));
     }
     const core::TimeRange range{at, duration};
     if (!range.end()) {
-        return fail(ModelError(me::TimeOverflow{}));
+        return model_failure(ModelError(me::TimeOverflow{}));
     }
     if (auto ok = check_push(*track, snapshot, at.value, duration.value); !ok) {
         return std::unexpected(std::move(ok.error()));
     }
     auto frozen = models::freeze_frame_at(snapshot, **source_time, range);
     if (!frozen) {
-        return fail(std::move(frozen.error()));
+        return model_failure(std::move(frozen.error()));
     }
     return Plan{*track_id, std::move(*frozen), snapshot.link.has_value(),
                 start < at.value && at.value < end};
@@ -272,8 +260,7 @@ std::expected<CreatedClip, EngineError> freeze_frame(EditContext& ctx, ClipId cl
 
     // Each step yields the entry that reverses it, or the error that stops
     // the edit.
-    auto step = [&](std::string_view name,
-                    auto&& perform) -> std::optional<EngineError> {
+    auto step = [&](std::string_view name, auto&& perform) -> std::optional<EngineError> {
         if (auto fault = testing::compound_fault(name)) {
             return fault;
         }
@@ -288,9 +275,10 @@ std::expected<CreatedClip, EngineError> freeze_frame(EditContext& ctx, ClipId cl
     std::optional<EngineError> failed;
     if (plan->unlink) {
         failed = step("freeze_frame.unlink", [&]() -> std::expected<UndoEntryPtr, EngineError> {
-            auto inverse = apply_link_assignments(
-                std::make_unique<LinkAssignmentsEntry>(std::vector<LinkAssignment>{{clip, std::nullopt}}),
-                ctx);
+            auto inverse =
+                apply_link_assignments(std::make_unique<LinkAssignmentsEntry>(
+                                           std::vector<LinkAssignment>{{clip, std::nullopt}}),
+                                       ctx);
             if (!inverse) {
                 return std::unexpected(std::move(inverse.error()));
             }
@@ -307,13 +295,13 @@ std::expected<CreatedClip, EngineError> freeze_frame(EditContext& ctx, ClipId cl
         });
     }
     if (!failed) {
-        failed = step("freeze_frame.shift",
-                      [&] { return shift_clips(ctx, plan->track, at, duration); });
+        failed =
+            step("freeze_frame.shift", [&] { return shift_clips(ctx, plan->track, at, duration); });
     }
     if (!failed) {
         failed = step("freeze_frame.insert", [&] {
-            return run_entry(std::make_unique<ReinsertClipEntry>(std::move(plan->frozen), plan->track),
-                             ctx);
+            return run_entry(
+                std::make_unique<ReinsertClipEntry>(std::move(plan->frozen), plan->track), ctx);
         });
     }
     if (failed) {
