@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarvine/fs/atomic_replace.hpp"
+#include "tarvine/fs/file_system.hpp"
+#include "tarvine/fs/staging_dir.hpp"
+#include "tarvine/fs/utf8.hpp"
+
+namespace tarvine::fs {
+namespace {
+
+using std::filesystem::path;
+
+class SafeFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvine-fs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    static void put(const path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static std::string get(const path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Every entry below the folder, relative, links not followed.
+    std::set<std::string> tree() const {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+            out.insert(e.path().lexically_relative(dir_).string());
+        }
+        return out;
+    }
+
+    path dir_;
+};
+
+// The real calls with one named call made to fail on its n-th use.
+class FaultyFileSystem : public PosixFileSystem {
+public:
+    std::string fail_op;
+    int fail_call = 1;
+    mutable std::map<std::string, int> calls;
+
+    std::expected<EntryStat, IoError> lstat(const path& p) const override {
+        if (auto e = fault("lstat")) return std::unexpected(*e);
+        return PosixFileSystem::lstat(p);
+    }
+    std::expected<UniqueFd, IoError> create_exclusive(const path& p) const override {
+        if (auto e = fault("create")) return std::unexpected(*e);
+        return PosixFileSystem::create_exclusive(p);
+    }
+    std::expected<std::size_t, IoError> write(int fd, std::span<const std::byte> buf) const override {
+        if (auto e = fault("write")) return std::unexpected(*e);
+        return PosixFileSystem::write(fd, buf.first(std::min<std::size_t>(buf.size(), 3)));
+    }
+    std::expected<void, IoError> set_permissions(int fd, std::uint32_t perms) const override {
+        if (auto e = fault("chmod")) return std::unexpected(*e);
+        return PosixFileSystem::set_permissions(fd, perms);
+    }
+    std::expected<void, IoError> sync(int fd) const override {
+        if (auto e = fault("sync")) return std::unexpected(*e);
+        return PosixFileSystem::sync(fd);
+    }
+    std::expected<void, IoError> rename(const path& from, const path& to) const override {
+        if (auto e = fault("rename")) return std::unexpected(*e);
+        return PosixFileSystem::rename(from, to);
+    }
+    std::expected<void, IoError> create_dir(const path& p, std::uint32_t mode) const override {
+        if (auto e = fault("mkdir")) return std::unexpected(*e);
+        return PosixFileSystem::create_dir(p, mode);
+    }
+
+private:
+    std::optional<IoError> fault(const std::string& op) const {
+        if (++calls[op] == fail_call && op == fail_op) return IoError::from_errno(EIO);
+        return std::nullopt;
+    }
+};
+
+TEST_F(SafeFiles, NonRegularEntriesAndOversizedFilesAreRefusedWithoutBlocking) {
+    put(dir_ / "small", "12345");
+    put(dir_ / "target", "secret");
+    std::filesystem::create_symlink(dir_ / "target", dir_ / "link");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    // A listening socket bound in the folder.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock_path = (dir_ / "sock").string();
+    ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sock_path.c_str(), sock_path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+
+    const IoError not_regular{IoErrorKind::InvalidInput, "not a regular file"};
+    struct Case {
+        path file;
+        std::size_t cap;
+        std::expected<std::string, IoError> expected;
+    };
+    const Case cases[] = {
+        {dir_ / "small", 5, "12345"},
+        {dir_ / "small", 4, std::unexpected(IoError{IoErrorKind::InvalidData, "file is larger than 4 bytes"})},
+        {dir_ / "link", 100, std::unexpected(not_regular)},
+        {dir_ / "fifo", 100, std::unexpected(not_regular)},
+        {dir_ / "sock", 100, std::unexpected(not_regular)},
+        {"/dev/zero", 100, std::unexpected(not_regular)},
+        {dir_ / "none", 100, std::unexpected(IoError{IoErrorKind::NotFound, "No such file or directory"})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read_regular_file(system_file_system(), c.file, c.cap), c.expected) << c.file;
+    }
+    ::close(sock);
+}
+
+TEST_F(SafeFiles, ReadStopsAtTheCapWhenTheFileGrowsUnderIt) {
+    // The size seen before reading says 2 bytes; the reads deliver more.
+    class Growing : public PosixFileSystem {
+    public:
+        std::expected<EntryStat, IoError> fstat(int fd) const override {
+            auto st = PosixFileSystem::fstat(fd);
+            if (st) st->size = 2;
+            return st;
+        }
+    } growing;
+    put(dir_ / "grows", std::string(100, 'x'));
+    EXPECT_EQ(read_regular_file(growing, dir_ / "grows", 10).error(),
+              (IoError{IoErrorKind::InvalidData, "file is larger than 10 bytes"}));
+}
+
+TEST_F(SafeFiles, NoReplaceRenameKeepsTheExistingFile) {
+    put(dir_ / "a", "new");
+    put(dir_ / "b", "old");
+    const auto& sys = system_file_system();
+    EXPECT_EQ(sys.rename_noreplace(dir_ / "a", dir_ / "b").error().kind, IoErrorKind::AlreadyExists);
+    EXPECT_EQ(get(dir_ / "b"), "old");
+    EXPECT_EQ(get(dir_ / "a"), "new");
+    // A dangling link is an existing name too.
+    std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "c");
+    EXPECT_EQ(sys.rename_noreplace(dir_ / "a", dir_ / "c").error().kind, IoErrorKind::AlreadyExists);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+    ASSERT_TRUE(sys.rename_noreplace(dir_ / "a", dir_ / "d").has_value());
+    EXPECT_EQ(get(dir_ / "d"), "new");
+}
+
+TEST_F(SafeFiles, AtomicReplaceRefusesALinkAtTheDestination) {
+    put(dir_ / "real", "real bytes");
+    std::filesystem::create_symlink(dir_ / "real", dir_ / "settings");
+    EXPECT_EQ(atomic_replace(system_file_system(), dir_ / "settings", "new", "settings").error(),
+              (IoError{IoErrorKind::InvalidInput, "refusing to save through a symbolic-link settings destination"}));
+    EXPECT_EQ(get(dir_ / "real"), "real bytes");
+    EXPECT_EQ(tree(), (std::set<std::string>{"real", "settings"}));
+}
+
+TEST_F(SafeFiles, AtomicReplaceFailingAtAnyStepLeavesTheOldFileByteIdentical) {
+    const path dest = dir_ / "data.bin";
+    // Bytes that are not text at all, and a mode that must survive.
+    const std::string old("\0\x01\xff old", 7);
+    struct Case {
+        std::string op;
+        int call;
+        std::string message;
+    };
+    // Each rename case first fails the plain replace, so the backup road runs.
+    const Case cases[] = {
+        {"lstat", 1, "could not inspect the data destination: Input/output error"},
+        {"create", 1, "could not create a temporary data file: Input/output error"},
+        {"write", 2, "could not write the temporary data: Input/output error"},
+        {"chmod", 1, "could not preserve data file permissions: Input/output error"},
+        {"sync", 1, "could not sync the temporary data: Input/output error"},
+        {"lstat", 2, "could not inspect the data destination: Input/output error"},
+        {"mkdir", 1,
+         "atomic data replacement failed (Input/output error); rollback backup creation also failed: could not "
+         "create a rollback backup for the data: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op + " " + std::to_string(c.call));
+        put(dest, old);
+        ::chmod(dest.c_str(), 0640);
+        FaultyFileSystem ffs;
+        ffs.fail_op = c.op;
+        ffs.fail_call = c.call;
+        if (c.op == "mkdir") {
+            // The first rename fails too, for the backup directory to be needed.
+            class TwoFaults : public FaultyFileSystem {
+            public:
+                mutable int renames = 0;
+                std::expected<void, IoError> rename(const path& from, const path& to) const override {
+                    if (++renames == 1) return std::unexpected(IoError::from_errno(EIO));
+                    return FaultyFileSystem::rename(from, to);
+                }
+            } two;
+            two.fail_op = c.op;
+            const auto r = atomic_replace(two, dest, "brand new bytes", "data");
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error().message, c.message);
+        } else {
+            const auto r = atomic_replace(ffs, dest, "brand new bytes", "data");
+            ASSERT_FALSE(r.has_value());
+            EXPECT_EQ(r.error().message, c.message);
+        }
+        EXPECT_EQ(get(dest), old);
+        struct stat st {};
+        ::lstat(dest.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0640U);
+        EXPECT_EQ(tree(), std::set<std::string>{"data.bin"});
+    }
+
+    // Every rename of the backup road failing in turn: the old file stays or
+    // comes back whole.
+    for (int failing = 2; failing <= 3; ++failing) {
+        SCOPED_TRACE("backup rename " + std::to_string(failing));
+        put(dest, old);
+        class BackupRoad : public PosixFileSystem {
+        public:
+            int failing = 0;
+            mutable int renames = 0;
+            std::expected<void, IoError> rename(const path& from, const path& to) const override {
+                ++renames;
+                if (renames == 1 || renames == failing) return std::unexpected(IoError::from_errno(EBUSY));
+                return PosixFileSystem::rename(from, to);
+            }
+        } road;
+        road.failing = failing;
+        ASSERT_FALSE(atomic_replace(road, dest, "brand new bytes", "data").has_value());
+        EXPECT_EQ(get(dest), old);
+        EXPECT_EQ(tree(), std::set<std::string>{"data.bin"});
+    }
+}
+
+TEST_F(SafeFiles, AtomicReplaceWritesNewAndReplacedFiles) {
+    const path dest = dir_ / "data.bin";
+    ASSERT_TRUE(atomic_replace(system_file_system(), dest, "first", "data").has_value());
+    EXPECT_EQ(get(dest), "first");
+    ::chmod(dest.c_str(), 0604);
+    ASSERT_TRUE(atomic_replace(system_file_system(), dest, "second", "data").has_value());
+    EXPECT_EQ(get(dest), "second");
+    struct stat st {};
+    ::lstat(dest.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0604U);
+    EXPECT_EQ(tree(), std::set<std::string>{"data.bin"});
+}
+
+TEST_F(SafeFiles, FailedStagingLeavesNothingBehind) {
+    const path dest = dir_ / "out" / "pack";
+    const path outside = dir_ / "outside";
+    std::filesystem::create_directory(outside);
+    put(outside / "keep", "keep");
+    {
+        auto staging = StagingDir::create(dest, "pack destination");
+        ASSERT_TRUE(staging.has_value()) << staging.error().message;
+        const std::string_view deep[] = {"a", "b", "c", "d", "e", "f.bin"};
+        auto file = staging->create_file(deep);
+        ASSERT_TRUE(file.has_value()) << file.error().message;
+        ASSERT_EQ(::write(file->get(), "x", 1), 1);
+        // Links inside the staging folder are removed as links, never followed.
+        std::filesystem::create_directory_symlink(outside, staging->path() / "a" / "to-outside");
+        std::filesystem::create_symlink(outside / "keep", staging->path() / "a" / "b" / "to-keep");
+        // A link where a folder is wanted is refused, not followed.
+        const std::string_view through[] = {"a", "to-outside", "x.bin"};
+        EXPECT_EQ(staging->create_file(through).error().message, "cannot open folder a/to-outside: Not a directory");
+    }
+    EXPECT_EQ(tree(), (std::set<std::string>{"out", "outside", "outside/keep"}));
+    EXPECT_EQ(get(outside / "keep"), "keep");
+}
+
+TEST_F(SafeFiles, StagingPublishesOnlyOverNothingOrAnEmptyFolder) {
+    const path dest = dir_ / "pack";
+    std::filesystem::create_directory(dest);
+    put(dest / "mine", "mine");
+    EXPECT_EQ(StagingDir::create(dest, "pack destination").error(),
+              (IoError{IoErrorKind::AlreadyExists, "pack destination " + dest.string() + " already exists and is not empty"}));
+
+    std::filesystem::remove(dest / "mine");
+    auto staging = StagingDir::create(dest, "pack destination");
+    ASSERT_TRUE(staging.has_value());
+    const std::string_view name[] = {"f"};
+    ASSERT_TRUE(staging->create_file(name).has_value());
+    // Someone fills the destination before the publication: it stays theirs.
+    put(dest / "late", "late");
+    EXPECT_EQ(staging->publish().error().message, "pack destination " + dest.string() + " already exists and is not empty");
+    std::filesystem::remove(dest / "late");
+    ASSERT_TRUE(staging->publish().has_value());
+    EXPECT_EQ(tree(), (std::set<std::string>{"pack", "pack/f"}));
+}
+
+TEST_F(SafeFiles, TreeRemovalRemovesLinksAsLinks) {
+    // A deep tree whose links point outside it: they go, their targets stay.
+    std::filesystem::create_directories(dir_ / "victim");
+    put(dir_ / "victim" / "keep", "keep");
+    std::filesystem::create_directories(dir_ / "a" / "b" / "c");
+    put(dir_ / "a" / "b" / "c" / "f", "f");
+    std::filesystem::create_directory_symlink(dir_ / "victim", dir_ / "a" / "b" / "to-victim");
+    std::filesystem::create_symlink(dir_ / "victim" / "keep", dir_ / "a" / "b" / "c" / "to-keep");
+    ASSERT_TRUE(remove_tree_at(AT_FDCWD, (dir_ / "a").string()).has_value());
+    EXPECT_EQ(tree(), (std::set<std::string>{"victim", "victim/keep"}));
+    // Nothing there is success; a file or a link is removed as it is.
+    EXPECT_TRUE(remove_tree_at(AT_FDCWD, (dir_ / "a").string()).has_value());
+    std::filesystem::create_directory_symlink(dir_ / "victim", dir_ / "l");
+    ASSERT_TRUE(remove_tree_at(AT_FDCWD, (dir_ / "l").string()).has_value());
+    EXPECT_EQ(tree(), (std::set<std::string>{"victim", "victim/keep"}));
+}
+
+TEST(Utf8, ValidityAndLossyText) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::string lossy;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"plain ascii, longer than eight bytes", true, "plain ascii, longer than eight bytes"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"\xC0\xAF", false, r + r},               // overlong
+        {"\xED\xA0\x80", false, r + r + r},       // surrogate
+        {"\xF4\x90\x80\x80", false, r + r + r + r},  // above U+10FFFF
+        {"ab\xE2\x82", false, "ab" + r},          // truncated: one maximal subpart
+        {"\xFF", false, r},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.lossy;
+        EXPECT_EQ(utf8_lossy(c.bytes), c.lossy);
+    }
+}
+
+}  // namespace
+}  // namespace tarvine::fs
