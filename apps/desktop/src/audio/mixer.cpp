@@ -60,7 +60,7 @@ public:
     // false when the receiver is gone.
     bool send_blocks(const CommandReceiver& commands) {
         while (active()) {
-            if (blocks_.full() || commands.has_pending()) return true;
+            if (blocks_.full() || commands.queued() > 0) return true;
             AudioBlock* block = blocks_.acquire();
             if (block == nullptr) return true;
             mix_into(*block);
@@ -115,17 +115,13 @@ void mixer_loop(CommandReceiver commands, BlockSender blocks, MixSource& source)
     Mixer mixer(blocks, source);
     for (;;) {
         if (blocks.receiver_gone()) return;
-        std::optional<AudioCommand> command;
-        switch (commands.recv_for(kCommandWait, command)) {
-            case CommandReceiver::Wait::kClosed:
-                return;
-            case CommandReceiver::Wait::kTimeout:
-                break;
-            case CommandReceiver::Wait::kCommand:
-                // The last of the queued commands wins.
-                mixer.apply(std::move(*command));
-                while (auto more = commands.try_recv()) mixer.apply(std::move(*more));
-                break;
+        auto command = commands.recv_until(std::chrono::steady_clock::now() + kCommandWait);
+        if (command) {
+            // The last of the queued commands wins.
+            mixer.apply(std::move(*command));
+            while (auto more = commands.try_recv()) mixer.apply(std::move(*more));
+        } else if (command.error() == core::RecvError::Disconnected) {
+            return;
         }
         mixer.rebuild_if_needed();
         if (!mixer.send_blocks(commands)) return;

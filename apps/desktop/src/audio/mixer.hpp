@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "audio/block_channel.hpp"
-#include "audio/command_channel.hpp"
+#include "audio/protocol.hpp"
 #include "audio/mix_source.hpp"
 
 namespace tarvine::desktop::audio {

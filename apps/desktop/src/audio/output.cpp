@@ -29,7 +29,6 @@ void copy_frames(const float* in, float* out, std::size_t frames, std::size_t ch
 }  // namespace
 
 void fill_output(OutputState& state, std::span<float> out, int channels) {
-    std::fill(out.begin(), out.end(), 0.0f);
     AudioShared& shared = *state.shared;
     // Read before the flags: the UI bumps the generation first and then
     // resets the counters for the new play.
@@ -37,6 +36,7 @@ void fill_output(OutputState& state, std::span<float> out, int channels) {
     const bool playing = shared.playing.load(std::memory_order_acquire);
     const bool scrubbing = shared.scrubbing.load(std::memory_order_acquire);
     if (!playing && !scrubbing) {
+        std::fill(out.begin(), out.end(), 0.0f);
         state.blocks.release(state.held);
         state.held = nullptr;
         return;
@@ -44,8 +44,13 @@ void fill_output(OutputState& state, std::span<float> out, int channels) {
 
     const std::size_t ch = channels > 0 ? static_cast<std::size_t>(channels) : 0;
     const std::size_t stride = std::max<std::size_t>(ch, 1);
-    if (out.size() < stride) return;
+    if (out.size() < stride) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return;
+    }
     const std::size_t frames = out.size() / stride;
+    // Mono and stereo frames are written whole; the rest is zeroed after.
+    if (ch > 2) std::fill(out.begin(), out.end(), 0.0f);
 
     std::size_t written = 0;
     bool underran = false;
@@ -72,6 +77,7 @@ void fill_output(OutputState& state, std::span<float> out, int channels) {
         state.held = next;
         state.read = 0;
     }
+    if (ch <= 2) std::fill(out.begin() + static_cast<std::ptrdiff_t>(written * ch), out.end(), 0.0f);
 
     // A play started during this call has reset the counters; what this call
     // played belongs to the old one.

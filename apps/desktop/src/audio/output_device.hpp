@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "audio/command_channel.hpp"
+#include "audio/protocol.hpp"
 #include "audio/mix_source.hpp"
 #include "audio/output.hpp"
 

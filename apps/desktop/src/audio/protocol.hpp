@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
+
+#include "tarvine/core/channel.hpp"
 
 namespace tarvine::models {
 struct Project;
@@ -42,5 +45,15 @@ struct Scrub {
 };
 
 using AudioCommand = std::variant<SetProject, Play, Stop, Scrub>;
+
+// The mixer's unbounded command channel: the UI's playback and scrub handlers
+// and the preview worker send, the mixer thread receives. Closed once every
+// sender is gone.
+using CommandSender = core::Sender<AudioCommand>;
+using CommandReceiver = core::Receiver<AudioCommand>;
+
+inline std::pair<CommandSender, CommandReceiver> make_command_channel() {
+    return core::unbounded_channel<AudioCommand>();
+}
 
 }  // namespace tarvine::desktop::audio
