@@ -82,7 +82,9 @@ struct Fixture {
         auto m = AudioMix::create(project, sources());
         EXPECT_TRUE(m.has_value());
         std::vector<float> out(2 * frames, 9.0F);
-        if (m) EXPECT_TRUE(m->mix_into(start, out).has_value());
+        if (m) {
+            EXPECT_TRUE(m->mix_into(start, out).has_value());
+        }
         return out;
     }
 };
