@@ -1,0 +1,125 @@
+// Quick Test runner of the UI contract: every QML test file gets an engine
+// with its own block of UI globals and a probe through which the tests
+// install recording handlers and drive the application-side writers.
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+#include <vector>
+
+#include "ui_contract/main_window.hpp"
+#include "ui_contract/shared_globals.hpp"
+#include "ui_contract/writers.hpp"
+
+namespace ui = tarvine::desktop::ui_contract;
+
+// A catalogue row as a worker would post it.
+class TestRow {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString state MEMBER state)
+
+public:
+    QString name;
+    QString state;
+};
+
+class UiProbe : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+
+public:
+    explicit UiProbe(ui::SharedGlobals& g) : g_(g) {}
+    [[nodiscard]] QStringList calls() const { return calls_; }
+
+    Q_INVOKABLE void install_recording_handlers() {
+        g_.query().on_format_timecode([](int frame, int num, int den, bool) {
+            return QStringLiteral("tc %1 @%2/%3").arg(frame).arg(num).arg(den);
+        });
+        g_.query().on_timeline_extent([](const ui::ProjectView&) { return ui::TimelineExtent{300, 30, 1}; });
+        g_.timeline().on_undo([this] { record(QStringLiteral("undo")); });
+        g_.templates().on_use_template([this](int index) { record(QStringLiteral("use_template %1").arg(index)); });
+        g_.track_query().on_list_contains([](const QStringList& ids, const QString& id) { return ids.contains(id); });
+    }
+
+    Q_INVOKABLE void set_zoom(double zoom) { g_.view_state().set_zoom(zoom); }
+    Q_INVOKABLE void set_projection_revision(int r) { g_.timeline().set_projection_revision(r); }
+
+    Q_INVOKABLE void publish_projection(int rate_num, int rate_den) {
+        auto data = std::make_shared<ui::ProjectViewData>();
+        data->frame_rate_num = rate_num;
+        data->frame_rate_den = rate_den;
+        data->name = "Trip";
+        ui::apply_projection(g_.timeline(), {std::move(data), 2, true, false, true, true,
+                                             QStringLiteral("trip"), QStringLiteral("/p/trip.tarvine")});
+    }
+
+    Q_INVOKABLE void export_report(bool running, double done, double total, bool finished, bool failed,
+                                   const QString& message) {
+        ui::apply_export_progress(g_.export_(), {running, static_cast<std::int64_t>(done),
+                                                 static_cast<std::int64_t>(total), finished, failed, message});
+    }
+
+    Q_INVOKABLE void templates_result(int n, const QString& state) {
+        ui::apply_catalogue_result(g_.templates(), rows(n), state);
+    }
+    Q_INVOKABLE void templates_state(const QString& state, const QString& message) {
+        ui::apply_catalogue_state(g_.templates(), state, message);
+    }
+    Q_INVOKABLE void stock_result(int n, bool has_more) {
+        ui::apply_stock_result(g_.stock(), rows(n), QStringLiteral("results"), has_more);
+    }
+    Q_INVOKABLE void stock_state(const QString& state, const QString& message) {
+        ui::apply_catalogue_state(g_.stock(), state, message);
+    }
+    Q_INVOKABLE void cache_refresh(int n, const QString& status) {
+        ui::publish_cache_refresh(g_.settings_dialog(), {rows(n), status, QString()});
+    }
+    Q_INVOKABLE void cache_refresh_failed(const QString& error) {
+        ui::publish_cache_refresh(g_.settings_dialog(), {std::nullopt, QString(), error});
+    }
+    Q_INVOKABLE bool set_template_state(int row, const QString& state) {
+        return ui::set_row_field(*g_.templates().template_items(), row, "state", state);
+    }
+
+Q_SIGNALS:
+    void callsChanged();
+
+private:
+    static QList<QVariant> rows(int n) {
+        QList<QVariant> out;
+        for (int i = 0; i < n; ++i) out.append(QVariant::fromValue(TestRow{QStringLiteral("row %1").arg(i), {}}));
+        return out;
+    }
+    void record(const QString& call) {
+        calls_.append(call);
+        Q_EMIT callsChanged();
+    }
+
+    ui::SharedGlobals& g_;
+    QStringList calls_;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        ui::prepare_engine(*engine);
+        auto& block = blocks_.emplace_back(std::make_unique<ui::SharedGlobals>());
+        block->attach(*engine);
+        auto* probe = new UiProbe(*block);
+        probe->setParent(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("probe"), probe);
+    }
+
+private:
+    // Globals outlive every engine that bound to them.
+    std::vector<std::unique_ptr<ui::SharedGlobals>> blocks_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(ui_contract, Setup)
+
+#include "quick_main.moc"
