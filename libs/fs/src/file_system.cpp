@@ -273,7 +273,14 @@ std::expected<void, IoError> write_all(const FileSystem& fs, int fd, std::span<c
     return {};
 }
 
-std::expected<UniqueFd, IoError> open_regular(const FileSystem& fs, const std::filesystem::path& p) {
+namespace {
+
+struct OpenedFile {
+    UniqueFd fd;
+    EntryStat stat;
+};
+
+std::expected<OpenedFile, IoError> open_regular_file(const FileSystem& fs, const std::filesystem::path& p) {
     const IoError not_regular{IoErrorKind::InvalidInput, std::string(kNotRegularFile)};
     auto file = fs.open_read(p);
     if (!file) {
@@ -288,7 +295,19 @@ std::expected<UniqueFd, IoError> open_regular(const FileSystem& fs, const std::f
     auto st = fs.fstat(file->get());
     if (!st) return std::unexpected(st.error());
     if (!st->is_regular()) return std::unexpected(not_regular);
-    return std::move(*file);
+    return OpenedFile{std::move(*file), *st};
+}
+
+}  // namespace
+
+bool is_not_regular_file(const IoError& e) {
+    return e.kind == IoErrorKind::InvalidInput && e.message == kNotRegularFile;
+}
+
+std::expected<UniqueFd, IoError> open_regular(const FileSystem& fs, const std::filesystem::path& p) {
+    auto opened = open_regular_file(fs, p);
+    if (!opened) return std::unexpected(opened.error());
+    return std::move(opened->fd);
 }
 
 std::expected<std::string, IoError> read_regular_file(const FileSystem& fs, const std::filesystem::path& p,
@@ -296,18 +315,17 @@ std::expected<std::string, IoError> read_regular_file(const FileSystem& fs, cons
     const auto too_large = [cap] {
         return std::unexpected(IoError{IoErrorKind::InvalidData, fmt::format("file is larger than {} bytes", cap)});
     };
-    auto file = open_regular(fs, p);
-    if (!file) return std::unexpected(file.error());
-    auto st = fs.fstat(file->get());
-    if (!st) return std::unexpected(st.error());
-    if (st->size > cap) return too_large();
+    auto opened = open_regular_file(fs, p);
+    if (!opened) return std::unexpected(opened.error());
+    if (opened->stat.size > cap) return too_large();
+    const int fd = opened->fd.get();
     std::string text;
-    text.reserve(static_cast<std::size_t>(st->size));
+    text.reserve(static_cast<std::size_t>(opened->stat.size));
     std::array<std::byte, 64 * 1024> buf;
     for (;;) {
         // One byte past the cap is enough to know the file grew beyond it.
         const std::size_t room = cap - text.size() + 1;
-        auto n = fs.read(file->get(), std::span(buf).first(std::min(buf.size(), room)));
+        auto n = fs.read(fd, std::span(buf).first(std::min(buf.size(), room)));
         if (!n) {
             if (n.error().kind == IoErrorKind::Interrupted) continue;
             return std::unexpected(n.error());

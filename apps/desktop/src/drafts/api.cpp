@@ -57,20 +57,12 @@ std::expected<void, IoError> copy_file_contents(int from, int to, const FileSyst
 // regular file before a byte is read: a FIFO or a device must neither block
 // the import nor feed it forever.
 std::expected<UniqueFd, IoError> open_import_source(const path& source, const FileSystem& fs) {
-    auto file = fs.open_read(source);
+    auto file = fs::open_regular(fs, source);
     if (!file) {
-        if (file.error().kind == IoErrorKind::FilesystemLoop) {
-            auto st = fs.lstat(source);
-            if (st && st->is_link()) {
-                return fail(IoErrorKind::InvalidInput, "import source is not a regular file", source);
-            }
+        if (fs::is_not_regular_file(file.error())) {
+            return fail(IoErrorKind::InvalidInput, "import source is not a regular file", source);
         }
         return fail_with(file.error(), "open import source", source);
-    }
-    auto st = fs.fstat(file->get());
-    if (!st) return fail_with(st.error(), "inspect import source", source);
-    if (st->is_link() || !st->is_regular()) {
-        return fail(IoErrorKind::InvalidInput, "import source is not a regular file", source);
     }
     return std::move(*file);
 }
@@ -191,7 +183,7 @@ std::expected<NewDraft, IoError> create_draft_dir(const path& root, const FileSy
     for (;;) {
         id = next_token();
         dir = *canonical_root / id;
-        auto made = fs.create_dir(dir);
+        auto made = fs.create_dir(dir, 0777);
         if (made) break;
         if (made.error().kind == IoErrorKind::AlreadyExists) continue;
         return fail_with(made.error(), "create draft directory", dir);

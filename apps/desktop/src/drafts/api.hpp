@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drafts/file_system.hpp"
-#include "drafts/io_error.hpp"
+#include "drafts/fs.hpp"
 
 // What the rest of the program does with drafts: list them, create an empty
 // one, import an outside project file as a new one, delete one. Nothing here

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "drafts/file_system.hpp"
-#include "drafts/io_error.hpp"
+#include "drafts/fs.hpp"
 
 // The safety checks every draft operation runs before it touches the disk,
 // deletion through tombstones and the staging files. Entries are always

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include <fmt/format.h>
+
 #include "drafts/known_folders.hpp"
 #include "drafts/paths.hpp"
 
@@ -78,6 +80,11 @@ std::string unique_name(std::string_view prefix, std::string_view suffix) {
     name += next_token();
     name += suffix;
     return name;
+}
+
+IoError invalid_input(const std::filesystem::path& path, std::string_view reason) {
+    return IoError{IoErrorKind::InvalidInput,
+                   fmt::format("invalid draft project path '{}': {}", display_path(path), reason)};
 }
 
 std::expected<std::string, IoError> parse_project_path(const std::filesystem::path& root,

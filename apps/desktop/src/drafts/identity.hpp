@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "drafts/io_error.hpp"
+#include "drafts/fs.hpp"
 
 namespace tarvine::desktop::drafts {
 

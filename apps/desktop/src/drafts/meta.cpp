@@ -11,7 +11,6 @@
 #include "drafts/known_folders.hpp"
 #include "drafts/log.hpp"
 #include "drafts/paths.hpp"
-#include "drafts/utf8.hpp"
 
 namespace tarvine::desktop::drafts {
 
@@ -168,41 +167,31 @@ private:
     bool name_value_ = false;
 };
 
+// Unicode White_Space property.
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 bool only_white_space(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto step = utf8::decode(text, pos);
-        if (!step.ok || !utf8::is_white_space(step.scalar)) return false;
+        const auto step = fs::utf8::decode(text, pos);
+        if (!step.ok || !is_white_space(step.scalar)) return false;
         pos += step.length;
     }
     return true;
 }
 
-bool usable_meta_entry(const EntryStat& st) {
-    return !st.is_link() && st.is_regular() && st.size <= kMetaSizeLimit;
-}
-
 std::optional<std::string> read_meta_name(const path& dir, const FileSystem& fs) {
     const path p = dir / kMetaFileName;
+    // Looked at before it is opened: opening a device can have effects of
+    // its own.
     auto st = fs.lstat(p);
-    if (!st || !usable_meta_entry(*st)) return std::nullopt;
-    auto file = fs.open_read(p);
-    if (!file) return std::nullopt;
-    auto fst = fs.fstat(file->get());
-    if (!fst || !usable_meta_entry(*fst)) return std::nullopt;
-
-    std::array<std::byte, kMetaSizeLimit + 1> buf;
-    std::size_t filled = 0;
-    while (filled < buf.size()) {
-        auto n = fs.read(file->get(), std::span(buf).subspan(filled));
-        if (!n) {
-            if (n.error().kind == IoErrorKind::Interrupted) continue;
-            return std::nullopt;
-        }
-        if (*n == 0) break;
-        filled += *n;
-    }
-    if (filled > kMetaSizeLimit) return std::nullopt;
-    return parse_meta_json(std::string_view(reinterpret_cast<const char*>(buf.data()), filled));
+    if (!st || st->is_link() || !st->is_regular() || st->size > kMetaSizeLimit) return std::nullopt;
+    auto text = fs::read_regular_file(fs, p, kMetaSizeLimit);
+    if (!text) return std::nullopt;
+    return parse_meta_json(*text);
 }
 
 }  // namespace
@@ -285,8 +274,7 @@ std::expected<void, IoError> atomic_replace_meta(const path& staged, const path&
         return std::unexpected(IoError{
             backup.error().kind,
             fmt::format("atomic metadata replacement failed ({}); could not allocate a rollback backup: {}",
-                        r.message, backup.error().message),
-            backup.error().os_error});
+                        r.message, backup.error().message)});
     }
     s = inspect_metadata_path(staged, "metadata temporary file", fs);
     if (!s) return std::unexpected(s.error());
@@ -303,8 +291,7 @@ std::expected<void, IoError> atomic_replace_meta(const path& staged, const path&
             moved.error().kind,
             fmt::format("atomic metadata replacement failed ({}); moving the existing metadata to a rollback "
                         "backup also failed: {}; the existing metadata was left in place",
-                        r.message, moved.error().message),
-            moved.error().os_error});
+                        r.message, moved.error().message)});
     }
 
     if (auto published = publish_meta_replacement(staged, destination, *backup, fs); !published) {
@@ -314,15 +301,13 @@ std::expected<void, IoError> atomic_replace_meta(const path& staged, const path&
                 g.kind,
                 fmt::format("could not publish replacement metadata after backing up the existing file: {}; "
                             "restoring the original metadata failed: {}; the original metadata was retained at '{}'",
-                            g.message, restored.error().message, display_path(*backup)),
-                g.os_error});
+                            g.message, restored.error().message, display_path(*backup))});
         }
         return std::unexpected(IoError{
             g.kind,
             fmt::format("could not publish replacement metadata after backing up the existing file: {}; the "
                         "original metadata was restored",
-                        g.message),
-            g.os_error});
+                        g.message)});
     }
 
     if (auto cleaned = remove_meta_backup(destination, *backup, fs); !cleaned) {

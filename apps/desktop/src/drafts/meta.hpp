@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "drafts/file_system.hpp"
+#include "drafts/fs.hpp"
 #include "drafts/fs_ops.hpp"
-#include "drafts/io_error.hpp"
 
 // "meta.json" of a draft folder: the display name the project list shows,
 // so that listing never has to open project files.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drafts/identity.hpp"
-#include "drafts/io_error.hpp"
+#include "drafts/fs.hpp"
 #include "drafts/known_folders.hpp"
 #include "drafts/paths.hpp"
 

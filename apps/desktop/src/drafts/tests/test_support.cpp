@@ -78,8 +78,8 @@ std::expected<EntryStat, IoError> FaultyFileSystem::fstat(int fd) const {
 std::expected<std::filesystem::path, IoError> FaultyFileSystem::canonicalize(const std::filesystem::path& p) const {
     TARVINE_FAULTY("canonicalize", p, PosixFileSystem::canonicalize(p));
 }
-std::expected<void, IoError> FaultyFileSystem::create_dir(const std::filesystem::path& p) const {
-    TARVINE_FAULTY("create_dir", p, PosixFileSystem::create_dir(p));
+std::expected<void, IoError> FaultyFileSystem::create_dir(const std::filesystem::path& p, std::uint32_t mode) const {
+    TARVINE_FAULTY("create_dir", p, PosixFileSystem::create_dir(p, mode));
 }
 std::expected<void, IoError> FaultyFileSystem::create_dir_all(const std::filesystem::path& p) const {
     TARVINE_FAULTY("create_dir_all", p, PosixFileSystem::create_dir_all(p));

@@ -11,7 +11,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include "drafts/file_system.hpp"
+#include "drafts/fs.hpp"
 
 namespace tarvine::desktop::drafts::testing {
 
@@ -49,7 +49,7 @@ public:
     std::expected<EntryStat, IoError> lstat(const std::filesystem::path& p) const override;
     std::expected<EntryStat, IoError> fstat(int fd) const override;
     std::expected<std::filesystem::path, IoError> canonicalize(const std::filesystem::path& p) const override;
-    std::expected<void, IoError> create_dir(const std::filesystem::path& p) const override;
+    std::expected<void, IoError> create_dir(const std::filesystem::path& p, std::uint32_t mode) const override;
     std::expected<void, IoError> create_dir_all(const std::filesystem::path& p) const override;
     std::expected<void, IoError> remove_dir(const std::filesystem::path& p) const override;
     std::expected<void, IoError> remove_file(const std::filesystem::path& p) const override;

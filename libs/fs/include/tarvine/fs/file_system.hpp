@@ -144,6 +144,9 @@ std::expected<void, IoError> write_all(const FileSystem& fs, int fd, std::span<c
 // The text of a refusal to read anything but a regular file.
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 
+// Whether `e` is that refusal.
+[[nodiscard]] bool is_not_regular_file(const IoError& e);
+
 // Opens a regular file for reading. A link at `p` (never followed), a FIFO,
 // a socket or a device is refused with InvalidInput "not a regular file"
 // before a byte is read, and the open itself never blocks.
