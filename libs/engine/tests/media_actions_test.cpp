@@ -11,7 +11,8 @@
 #include "tarvine/engine/media_probe.hpp"
 #include "tarvine/models/project.hpp"
 
-using namespace tarvine;
+namespace core = tarvine::core;
+namespace models = tarvine::models;
 using namespace tarvine::engine;
 namespace fs = std::filesystem;
 using core::Rational;

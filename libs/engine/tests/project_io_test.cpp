@@ -9,7 +9,8 @@
 #include "support.hpp"
 #include "tarvine/models/persist/project_records.hpp"
 
-using namespace tarvine;
+namespace engine = tarvine::engine;
+namespace models = tarvine::models;
 using namespace tarvine::engine;
 using namespace tarvine::engine::test;
 namespace fs = std::filesystem;

@@ -11,7 +11,9 @@
 #include "tarvine/engine/media_probe.hpp"
 #include "tarvine/models/template_file.hpp"
 
-using namespace tarvine;
+namespace core = tarvine::core;
+namespace engine = tarvine::engine;
+namespace models = tarvine::models;
 using namespace tarvine::engine;
 using namespace tarvine::engine::test;
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "tarvine/models/persist/json_parser.hpp"
 #include "tarvine/models/persist/project_records.hpp"
 #include "tarvine/models/persist/records.hpp"
-#include "tarvine/models/persist/utf8.hpp"
+#include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::models::templates {
 
@@ -80,7 +80,7 @@ std::expected<std::string, persist::IoError> read_text_file(const std::filesyste
         text.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!persist::is_valid_utf8(text)) {
+    if (!fs::is_valid_utf8(text)) {
         return std::unexpected(persist::IoError{persist::IoErrorKind::InvalidData,
                                                 "stream did not contain valid UTF-8"});
     }

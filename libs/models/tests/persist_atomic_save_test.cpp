@@ -24,8 +24,11 @@ enum class Op { Stat, Create, Write, Chmod, Sync, Rename, Mkdir, RemoveFile, Rem
 
 // The system's file system with chosen calls made to fail: a fault names the
 // operation and which of its calls (1-based; 0 for every call) fails and how.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public tarvine::fs::PosixFileSystem {
 public:
+    using Base = tarvine::fs::PosixFileSystem;
+    using EntryStat = tarvine::fs::EntryStat;
+    using UniqueFd = tarvine::fs::UniqueFd;
     struct Fault {
         Op op;
         int call;
@@ -33,56 +36,52 @@ public:
     };
     std::vector<Fault> faults;
     std::optional<int> zero_write_call;                 // write accepts no bytes on this call
-    std::map<int, FileStatus> status_on_call;           // symlink_status reports this instead
-    std::map<Op, int> calls;
+    std::map<int, EntryStat> status_on_call;            // lstat reports this instead
+    mutable std::map<Op, int> calls;
 
-    std::expected<FileStatus, IoError> symlink_status(const fs::path& p) override {
+    std::expected<EntryStat, IoError> lstat(const fs::path& p) const override {
         const int n = ++calls[Op::Stat];
         if (auto e = fault(Op::Stat, n)) return std::unexpected(*e);
         if (const auto it = status_on_call.find(n); it != status_on_call.end()) return it->second;
-        return real().symlink_status(p);
+        return Base::lstat(p);
     }
-    std::expected<int, IoError> create_new_file(const fs::path& p) override {
+    std::expected<UniqueFd, IoError> create_exclusive(const fs::path& p) const override {
         if (auto e = fault(Op::Create, ++calls[Op::Create])) return std::unexpected(*e);
-        return real().create_new_file(p);
+        return Base::create_exclusive(p);
     }
-    std::expected<std::size_t, IoError> write(int fd, std::span<const char> bytes) override {
+    std::expected<std::size_t, IoError> write(int fd, std::span<const std::byte> bytes) const override {
         const int n = ++calls[Op::Write];
         if (auto e = fault(Op::Write, n)) return std::unexpected(*e);
         if (zero_write_call == n) return 0;
         // Small pieces, so that a save takes several writes.
-        return real().write(fd, bytes.subspan(0, std::min<std::size_t>(bytes.size(), 7)));
+        return Base::write(fd, bytes.subspan(0, std::min<std::size_t>(bytes.size(), 7)));
     }
-    std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) override {
+    std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const override {
         if (auto e = fault(Op::Chmod, ++calls[Op::Chmod])) return std::unexpected(*e);
-        return real().set_permissions(fd, permissions);
+        return Base::set_permissions(fd, permissions);
     }
-    std::expected<void, IoError> sync(int fd) override {
+    std::expected<void, IoError> sync(int fd) const override {
         if (auto e = fault(Op::Sync, ++calls[Op::Sync])) return std::unexpected(*e);
-        return real().sync(fd);
+        return Base::sync(fd);
     }
-    void close(int fd) override { real().close(fd); }
-    std::expected<void, IoError> rename(const fs::path& from, const fs::path& to) override {
+    std::expected<void, IoError> rename(const fs::path& from, const fs::path& to) const override {
         if (auto e = fault(Op::Rename, ++calls[Op::Rename])) return std::unexpected(*e);
-        return real().rename(from, to);
+        return Base::rename(from, to);
     }
-    std::expected<void, IoError> create_directory(const fs::path& p) override {
+    std::expected<void, IoError> create_dir(const fs::path& p, std::uint32_t mode) const override {
         if (auto e = fault(Op::Mkdir, ++calls[Op::Mkdir])) return std::unexpected(*e);
-        return real().create_directory(p);
+        return Base::create_dir(p, mode);
     }
-    std::expected<void, IoError> remove_file(const fs::path& p) override {
+    std::expected<void, IoError> remove_file(const fs::path& p) const override {
         if (auto e = fault(Op::RemoveFile, ++calls[Op::RemoveFile])) return std::unexpected(*e);
-        return real().remove_file(p);
+        return Base::remove_file(p);
     }
-    std::expected<void, IoError> remove_directory(const fs::path& p) override {
+    std::expected<void, IoError> remove_dir(const fs::path& p) const override {
         if (auto e = fault(Op::RemoveDir, ++calls[Op::RemoveDir])) return std::unexpected(*e);
-        return real().remove_directory(p);
+        return Base::remove_dir(p);
     }
-    std::expected<void, IoError> sync_directory(const fs::path& p) override { return real().sync_directory(p); }
-    std::uint32_t process_id() override { return real().process_id(); }
 
 private:
-    static FileSystem& real() { return system_file_system(); }
     std::optional<IoError> fault(Op op, int n) const {
         for (const Fault& f : faults) {
             if (f.op == op && (f.call == 0 || f.call == n)) return f.error;
@@ -290,7 +289,7 @@ TEST_F(AtomicSave, WriteThatAcceptsNothingOrIsInterrupted) {
 
 TEST_F(AtomicSave, DestinationTurnedIntoALinkMeanwhile) {
     FaultyFileSystem ffs;
-    ffs.status_on_call[2] = FileStatus{FileStatus::Type::Symlink, 0777};
+    ffs.status_on_call[2] = tarvine::fs::EntryStat{S_IFLNK | 0777};
     expect_failure_keeps_old_file(
         ffs, IoError{IoErrorKind::InvalidInput, "refusing to save through a symbolic-link project destination"});
 }

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "tarvine/models/persist/utf8.hpp"
+#include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::models::persist {
 
@@ -340,7 +340,7 @@ private:
                 out.append(run, static_cast<std::size_t>(p_ - run));
                 ++p_;
                 // Escapes decode to valid UTF-8, so checking the raw bytes suffices.
-                if (high && !is_valid_utf8(std::string_view(text_start, static_cast<std::size_t>(p_ - 1 - text_start)))) {
+                if (high && !fs::is_valid_utf8(std::string_view(text_start, static_cast<std::size_t>(p_ - 1 - text_start)))) {
                     return fail_here(Code::InvalidUnicodeCodePoint);
                 }
                 return true;

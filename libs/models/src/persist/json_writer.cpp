@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "number_text.hpp"
-#include "tarvine/models/persist/utf8.hpp"
+#include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::models::persist {
 
@@ -231,7 +231,7 @@ bool JsonWriter::append_escaped_utf8(std::string_view s) {
     while (p != end) {
         const unsigned char c = *p;
         if (c >= 0x80) {
-            const std::size_t len = utf8_sequence_length(p, end);
+            const std::size_t len = fs::utf8::sequence_length(p, end);
             if (len == 0) {
                 out_.resize(mark);
                 return false;

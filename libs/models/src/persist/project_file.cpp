@@ -15,7 +15,7 @@
 #include "tarvine/models/persist/atomic_save.hpp"
 #include "tarvine/models/persist/document_header.hpp"
 #include "tarvine/models/persist/project_records.hpp"
-#include "tarvine/models/persist/utf8.hpp"
+#include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::models::persist {
 
@@ -129,7 +129,7 @@ std::expected<Project, ModelError> load_project(const std::filesystem::path& pat
     if (in.bad()) {
         return std::unexpected(to_model_error(IoError::from_errno(EIO)));
     }
-    if (!is_valid_utf8(text)) {
+    if (!fs::is_valid_utf8(text)) {
         return std::unexpected(
             ModelError::invalid_project_file("stream did not contain valid UTF-8"));
     }
