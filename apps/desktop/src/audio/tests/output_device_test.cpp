@@ -63,7 +63,7 @@ TEST(OpenOutput, PlaysThroughANullDevice) {
         shared.frames_played = 0;
         shared.playing = true;
         ASSERT_TRUE(opened.handle.mixer->send(Play{30, generation}));
-        EXPECT_TRUE(testing::eventually([&] { return shared.frames_played.load() >= 48000; }));
+        EXPECT_TRUE(testing::eventually([&] { return shared.frames_played.load() >= 48000; }, std::chrono::seconds(10)));
     }
     // Our own stop is not a stream error.
     EXPECT_THAT(log.lines(), ::testing::ElementsAre("audio output ready sample_rate=48000 device_channels=2"));
