@@ -37,6 +37,10 @@ const std::vector<std::string> seeds = {
     "# FOREIGN \u00fcn\u00efc\u00f6d\u00e9\n[appearance]\ntheme = \"dark_blue\"\nlabel = \"\u65e5\u672c\" # FOREIGN\n",
     "cloud.base_url = 'https://c'\ncloud.extra = 1 # FOREIGN\n",
     "[storage]\npaths.proxies = '/p'\nkeep = 1 # FOREIGN\n[appearance]\ntheme = \"default\" # mine\n",
+    // Values that look like headers, comments or closing brackets.
+    "[foreign]\ntricky = \"\"\"\n[ai]\nmodel = \"not this one\" \\\"\"\"\n\"\"\"  # FOREIGN end of tricky\n"
+    "hash = \"a # b\" # FOREIGN\nwhen = 1979-05-27 07:32:00Z # FOREIGN\narr = [ \"]\", '[', { x = \"}\" } ] # FOREIGN\n"
+    "lit = '''x''''' # FOREIGN\n[ai]\nmodel = \"\"\"m\"\"\"\"\" # after a quoted close\n",
 };
 
 std::vector<std::string> foreign_lines(const std::string& text) {
