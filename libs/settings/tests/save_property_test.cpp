@@ -21,7 +21,7 @@ const std::vector<std::string> seeds = {
     "# FOREIGN crlf\r\n[ai]\r\nbase_url = \"http://x\"\r\nforeign_key = true # FOREIGN\r\n[foreign]\r\nx = 1 # FOREIGN\r\n",
     "\xEF\xBB\xBF# FOREIGN bom\n[appearance]\ntheme = 'ember'\nfont = 'x' # FOREIGN\n",
     "ai.base_url = 'u'\nai.extra = 1 # FOREIGN\nstorage.root = '/r'\nstorage.keep = 2 # FOREIGN\n",
-    "[ai]\nmodel = '''\nmulti\nline'''\n# FOREIGN after multi\nx = [1,\n  2, # FOREIGN in array\n]\n",
+    "[ai]\nmodel = '''\nmulti\nline'''\n# FOREIGN after multi\nx = [1,\n  2, # FOREIGN in array ] \" '\n]\nafter = 1 # FOREIGN\nbase_url = [ \"x\", # ] odd\n ]\n",
     "ai = { model = 'm' }\n# FOREIGN\n[foreign]\nk = 'v' # FOREIGN\n",
     "[[ai]]\nmodel = 'a'\n[[ai]]\nmodel = 'b'\n[[foreign]]\nname = 'x' # FOREIGN\n[[foreign]]\nname = 'y' # FOREIGN\n",
     "[storage]\ndownload_quota_mib = 4_096\nroot = '/lit'\nother = 1 # FOREIGN\n[storage.paths]\nluts = '/l'\n",

@@ -246,6 +246,16 @@ TEST(SettingsSave, RefusalsLeaveTheFileByteIdentical) {
     ASSERT_FALSE(unreadable.has_value());
     EXPECT_EQ(unreadable.error().rfind("could not read " + shown + ": ", 0), 0u) << unreadable.error();
     EXPECT_EQ(save_storage_settings(path, Settings{}).error(), "storage settings could not be saved");
+
+    // An update whose load fails saves nothing: defaults never overwrite a file.
+    const std::string malformed = "[ai]\nmodel = \"a\"\nmodel = \"b\"\n";
+    write_file(path, malformed);
+    bool changed = false;
+    auto updated = update(path, [&](Settings&) { changed = true; });
+    ASSERT_FALSE(updated.has_value());
+    EXPECT_EQ(updated.error().rfind("could not parse " + shown + ": ", 0), 0u) << updated.error();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(read_file(path), malformed);
 }
 
 TEST(SettingsSave, TemporaryNamesCarryTheProcessIdAndACounter) {
