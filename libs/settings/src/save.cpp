@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <span>
+#include <unistd.h>
 
 #include "load_internal.hpp"
-#include "tarvine/settings/file_system.hpp"
+#include "save_internal.hpp"
+#include "tarvine/fs/file_system.hpp"
 #include "tarvine/settings/settings.hpp"
 #include "text.hpp"
 #include "toml_edit.hpp"
@@ -19,7 +22,6 @@ using detail::KeyPath;
 using detail::TomlEditor;
 
 constexpr int max_name_attempts = 128;
-constexpr int max_link_hops = 40;
 
 // Every save in the process takes it, and `update` holds it from its load to
 // its save, so that no caller loads a state another is about to replace.
@@ -32,10 +34,8 @@ std::mutex& save_mutex() {
 // process are the same.
 std::atomic<std::uint64_t> name_counter{0};
 
-std::filesystem::path sibling_name(const std::filesystem::path& target, std::string_view kind, long pid) {
-    const std::uint64_t n = name_counter.fetch_add(1);
-    const std::string name = fmt::format(".{}.tarvine-{}-{}-{}", target.filename().string(), kind, pid, n);
-    return target.parent_path().empty() ? std::filesystem::path(name) : target.parent_path() / name;
+std::filesystem::path next_sibling_name(const std::filesystem::path& target, std::string_view kind) {
+    return detail::sibling_name(target, kind, static_cast<long>(::getpid()), name_counter.fetch_add(1));
 }
 
 std::string_view source_word(AiSource s) {
@@ -186,66 +186,64 @@ void apply_record(TomlEditor& doc, const Settings& s) {
     doc.remove_if_empty_table(cloud);
 }
 
-// The file a chain of symbolic links ends at, so that a linked settings file
-// keeps its link and the file it names gets the new text.
-std::expected<std::filesystem::path, int> follow_links(const std::filesystem::path& path, FileSystem& fs) {
-    std::filesystem::path current = path;
-    for (int hop = 0; hop < max_link_hops; ++hop) {
-        auto target = fs.link_target(current);
-        if (!target) return std::unexpected(target.error());
-        if (!*target) return current;
-        current = (*target)->is_absolute() ? **target : current.parent_path() / **target;
+// Creates the missing folders down to `dir`, each private to the user: the
+// settings folder holds API keys.
+std::expected<void, fs::IoError> create_private_dirs(const std::filesystem::path& dir, const fs::FileSystem& fs) {
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+        auto st = fs.lstat(p);
+        if (st) break;
+        if (st.error().kind != fs::IoErrorKind::NotFound) return std::unexpected(st.error());
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
     }
-    return std::unexpected(ELOOP);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        auto made = fs.create_dir(*it, 0700);
+        if (!made && made.error().kind != fs::IoErrorKind::AlreadyExists) return made;
+    }
+    return {};
 }
 
-// Steps from the first write on: every failure also removes the temporary
-// file, and says so when that fails too.
+// Steps from the temporary file's creation on: every failure also removes
+// the temporary file, and says so when that fails too.
 class Install {
 public:
-    Install(FileSystem& fs, std::string shown, std::filesystem::path target, std::filesystem::path temp)
+    Install(const fs::FileSystem& fs, std::string shown, std::filesystem::path target, std::filesystem::path temp)
         : fs_(fs), shown_(std::move(shown)), target_(std::move(target)), temp_(std::move(temp)) {}
 
-    std::unexpected<std::string> fail(std::string message) {
-        if (auto removed = fs_.remove(temp_); !removed && removed.error() != ENOENT) {
-            message = fmt::format("{}; temporary-file cleanup also failed for {}: {}; the temporary file may remain",
-                                  message, temp_.string(), error_text(removed.error()));
-        }
-        return std::unexpected(std::move(message));
-    }
-
-    std::expected<void, std::string> run(int fd, const std::string& text, std::optional<mode_t> mode) {
-        bool open = true;
-        auto close_fd = [&] {
-            if (open) {
-                open = false;
-                return fs_.close(fd);
-            }
-            return std::expected<void, int>{};
-        };
+    std::expected<void, std::string> run(fs::UniqueFd fd, std::string_view text, std::uint32_t mode) {
         auto abandon = [&](std::string message) {
-            (void)close_fd();
+            fd.reset();
             return fail(std::move(message));
         };
-        if (auto w = fs_.write_all(fd, text); !w) {
-            return abandon(fmt::format("could not write temporary configuration for {}: {}", shown_, error_text(w.error())));
+        // The mode is set before a byte is written, so the text is never
+        // readable by more users than the file it replaces allows.
+        if (auto m = fs_.set_permissions(fd.get(), mode); !m) {
+            return abandon(fmt::format("could not preserve permissions for {}: {}", shown_, m.error().message));
         }
-        if (mode) {
-            if (auto m = fs_.set_mode(fd, *mode); !m) {
-                return abandon(fmt::format("could not preserve permissions for {}: {}", shown_, error_text(m.error())));
-            }
+        if (auto w = fs::write_all(fs_, fd.get(), std::as_bytes(std::span(text.data(), text.size()))); !w) {
+            return abandon(fmt::format("could not write temporary configuration for {}: {}", shown_, w.error().message));
         }
-        if (auto s = fs_.sync(fd); !s) {
-            return abandon(fmt::format("could not sync temporary configuration for {}: {}", shown_, error_text(s.error())));
+        if (auto s = fs_.sync(fd.get()); !s) {
+            return abandon(fmt::format("could not sync temporary configuration for {}: {}", shown_, s.error().message));
         }
-        if (auto c = close_fd(); !c) {
-            return fail(fmt::format("could not write temporary configuration for {}: {}", shown_, error_text(c.error())));
-        }
+        fd.reset();
         return replace();
     }
 
 private:
-    void sync_parent() { fs_.sync_directory(target_.parent_path()); }
+    std::unexpected<std::string> fail(std::string message) {
+        if (auto removed = fs_.remove_file(temp_); !removed && removed.error().kind != fs::IoErrorKind::NotFound) {
+            message = fmt::format("{}; temporary-file cleanup also failed for {}: {}; the temporary file may remain",
+                                  message, temp_.string(), removed.error().message);
+        }
+        return std::unexpected(std::move(message));
+    }
+
+    void sync_parent() {
+        const std::filesystem::path parent = target_.parent_path();
+        (void)fs_.sync_dir(parent.empty() ? std::filesystem::path(".") : parent);
+    }
 
     std::expected<void, std::string> replace() {
         auto renamed = fs_.rename(temp_, target_);
@@ -253,26 +251,26 @@ private:
             sync_parent();
             return {};
         }
-        const std::string e = error_text(renamed.error());
-        auto present = fs_.exists_no_follow(target_);
+        const std::string e = renamed.error().message;
+        auto present = fs_.lstat(target_);
         if (!present) {
+            if (present.error().kind == fs::IoErrorKind::NotFound) {
+                return fail(fmt::format("could not install configuration at {} with an atomic rename: {}; the "
+                                        "destination was absent, so no existing configuration required recovery",
+                                        shown_, e));
+            }
             return fail(fmt::format("could not install configuration at {} with an atomic rename: {}; could not "
                                     "inspect the existing destination for recovery: {}",
-                                    shown_, e, error_text(present.error())));
-        }
-        if (!*present) {
-            return fail(fmt::format("could not install configuration at {} with an atomic rename: {}; the "
-                                    "destination was absent, so no existing configuration required recovery",
-                                    shown_, e));
+                                    shown_, e, present.error().message));
         }
         auto backup = move_aside(e);
         if (!backup) return fail(std::move(backup.error()));
         if (auto installed = fs_.rename(temp_, target_); installed) {
-            (void)fs_.remove(*backup);  // a leftover backup does no harm
+            (void)fs_.remove_file(*backup);  // a leftover backup does no harm
             sync_parent();
             return {};
         } else {
-            const std::string g = error_text(installed.error());
+            const std::string g = installed.error().message;
             if (auto restored = fs_.rename(*backup, target_); restored) {
                 return fail(fmt::format("could not install the new configuration at {} after backing up the existing "
                                         "file: {}; the original configuration was restored",
@@ -281,55 +279,38 @@ private:
                 return fail(fmt::format("could not install the new configuration at {} after backing up the existing "
                                         "file: {}; rollback failed: {}; the destination may be missing, and the "
                                         "original configuration backup was retained at {}",
-                                        shown_, g, error_text(restored.error()), backup->string()));
+                                        shown_, g, restored.error().message, backup->string()));
             }
         }
     }
 
-    // Renames the existing file to a free backup name. The rename itself
-    // refuses to replace, so a file that appears under the name in the
-    // meantime is never overwritten.
+    // Renames the existing file to a free backup name. The rename refuses to
+    // replace, so a file that takes the name meanwhile is never overwritten.
     std::expected<std::filesystem::path, std::string> move_aside(const std::string& e) {
-        auto left_in_place = [&](const std::string& why) {
-            return std::unexpected(fmt::format(
-                "could not replace configuration at {} after atomic rename failed ({}): {}; the existing configuration "
-                "was left in place",
-                shown_, e, why));
-        };
         for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-            const std::filesystem::path backup = sibling_name(target_, "backup", fs_.process_id());
-            auto moved = fs_.rename_no_replace(target_, backup);
+            const std::filesystem::path backup = next_sibling_name(target_, "backup");
+            auto moved = fs_.rename_noreplace(target_, backup);
             if (moved) return backup;
-            int err = moved.error();
-            if (err == EEXIST) continue;
-            if (err == EINVAL) {
-                // This file system cannot refuse to replace: look first.
-                auto taken = fs_.exists_no_follow(backup);
-                if (!taken) {
-                    return left_in_place(fmt::format("could not inspect a backup path beside {}: {}", shown_,
-                                                     error_text(taken.error())));
-                }
-                if (*taken) continue;
-                auto plain = fs_.rename(target_, backup);
-                if (plain) return backup;
-                err = plain.error();
-            }
+            if (moved.error().kind == fs::IoErrorKind::AlreadyExists) continue;
             return std::unexpected(fmt::format(
                 "could not replace configuration at {}: atomic rename failed ({}); moving the existing configuration "
                 "to a backup also failed: {}; the existing configuration was left in place",
-                shown_, e, error_text(err)));
+                shown_, e, moved.error().message));
         }
-        return left_in_place(fmt::format("could not allocate a unique backup beside {}", shown_));
+        return std::unexpected(
+            fmt::format("could not replace configuration at {} after atomic rename failed ({}): could not allocate a "
+                        "unique backup beside {}; the existing configuration was left in place",
+                        shown_, e, shown_));
     }
 
-    FileSystem& fs_;
+    const fs::FileSystem& fs_;
     std::string shown_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
 };
 
 std::expected<void, std::string> save_unlocked(const std::filesystem::path& path, const Settings& settings,
-                                               FileSystem& fs) {
+                                               const fs::FileSystem& fs) {
     const std::string shown = path.string();
     auto existing = detail::read_settings_text(path, fs);
     if (!existing) return std::unexpected(std::move(existing.error()));
@@ -347,49 +328,63 @@ std::expected<void, std::string> save_unlocked(const std::filesystem::path& path
     if (!path.has_relative_path()) {
         return std::unexpected(fmt::format("configuration path {} has no parent directory", shown));
     }
-    auto resolved = follow_links(path, fs);
-    if (!resolved) {
-        return std::unexpected(fmt::format("could not read permissions for {}: {}", shown, error_text(resolved.error())));
+    // A linked settings file (kept in a dotfiles folder, say) keeps its link:
+    // the file it names is the one replaced.
+    std::filesystem::path target = path;
+    if (auto st = fs.lstat(path); st && st->is_link()) {
+        auto resolved = fs.canonicalize(path);
+        if (!resolved) {
+            return std::unexpected(fmt::format("could not read permissions for {}: {}", shown, resolved.error().message));
+        }
+        target = *resolved;
     }
-    const std::filesystem::path target = *resolved;
     const std::filesystem::path parent = target.parent_path();
     if (!parent.empty()) {
-        if (auto made = fs.create_directories(parent); !made) {
-            return std::unexpected(fmt::format("could not create {}: {}", parent.string(), error_text(made.error())));
+        if (auto made = create_private_dirs(parent, fs); !made) {
+            return std::unexpected(fmt::format("could not create {}: {}", parent.string(), made.error().message));
         }
     }
-    auto mode = fs.mode_of(target);
-    if (!mode) {
-        return std::unexpected(fmt::format("could not read permissions for {}: {}", shown, error_text(mode.error())));
+    // The file may come to hold API keys: a new one is private to the user,
+    // a replaced one keeps its mode.
+    std::uint32_t mode = 0600;
+    if (auto st = fs.lstat(target); st) {
+        mode = st->permissions();
+    } else if (st.error().kind != fs::IoErrorKind::NotFound) {
+        return std::unexpected(fmt::format("could not read permissions for {}: {}", shown, st.error().message));
     }
     if (!target.has_filename()) {
         return std::unexpected(fmt::format("configuration path {} has no file name", shown));
     }
 
-    // Private until it takes over an existing file's mode: the file may hold
-    // API keys.
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        const std::filesystem::path temp = sibling_name(target, "tmp", fs.process_id());
-        auto fd = fs.create_new(temp, 0600);
+        const std::filesystem::path temp = next_sibling_name(target, "tmp");
+        auto fd = fs.create_exclusive(temp);
         if (!fd) {
-            if (fd.error() == EEXIST) continue;
+            if (fd.error().kind == fs::IoErrorKind::AlreadyExists) continue;
             return std::unexpected(fmt::format("could not create a temporary configuration beside {}: {}", shown,
-                                               error_text(fd.error())));
+                                               fd.error().message));
         }
-        return Install(fs, shown, target, temp).run(*fd, doc.text(), *mode);
+        return Install(fs, shown, target, temp).run(std::move(*fd), doc.text(), mode);
     }
     return std::unexpected(fmt::format("could not allocate a unique temporary configuration beside {}", shown));
 }
 
 }  // namespace
 
-std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings, FileSystem& fs) {
+std::filesystem::path detail::sibling_name(const std::filesystem::path& target, std::string_view kind, long pid,
+                                           std::uint64_t n) {
+    const std::string name = fmt::format(".{}.tarvine-{}-{}-{}", target.filename().string(), kind, pid, n);
+    return target.parent_path().empty() ? std::filesystem::path(name) : target.parent_path() / name;
+}
+
+std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings,
+                                      const fs::FileSystem& fs) {
     std::lock_guard lock(save_mutex());
     return save_unlocked(path, settings, fs);
 }
 
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings) {
-    return save(path, settings, detail::posix_file_system());
+    return save(path, settings, fs::system_file_system());
 }
 
 std::expected<void, std::string> save_storage_settings(const std::filesystem::path& path, const Settings& settings) {
@@ -398,7 +393,7 @@ std::expected<void, std::string> save_storage_settings(const std::filesystem::pa
 }
 
 std::expected<void, std::string> update(const std::filesystem::path& path,
-                                        const std::function<void(Settings&)>& change, FileSystem& fs) {
+                                        const std::function<void(Settings&)>& change, const fs::FileSystem& fs) {
     std::lock_guard lock(save_mutex());
     auto loaded = detail::load_with(path, fs);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
@@ -408,7 +403,7 @@ std::expected<void, std::string> update(const std::filesystem::path& path,
 
 std::expected<void, std::string> update(const std::filesystem::path& path,
                                         const std::function<void(Settings&)>& change) {
-    return update(path, change, detail::posix_file_system());
+    return update(path, change, fs::system_file_system());
 }
 
 }  // namespace tarvine::settings

@@ -5,7 +5,7 @@
 #include <toml++/toml.h>
 
 #include "load_internal.hpp"
-#include "tarvine/settings/file_system.hpp"
+#include "tarvine/fs/file_system.hpp"
 #include "tarvine/settings/known_folders.hpp"
 #include "tarvine/settings/settings.hpp"
 #include "text.hpp"
@@ -187,26 +187,51 @@ std::filesystem::path agent_dir() { return settings_dir() / "agent"; }
 
 namespace detail {
 
-FileSystem& posix_file_system() {
-    static PosixFileSystem fs;
-    return fs;
+namespace {
+
+// A settings file larger than this was written by neither us nor a person.
+constexpr std::size_t max_settings_bytes = 16u << 20;
+
+}  // namespace
+
+std::expected<std::optional<std::filesystem::path>, fs::IoError> resolve_final_links(const std::filesystem::path& path,
+                                                                                    const fs::FileSystem& fs) {
+    using Result = std::expected<std::optional<std::filesystem::path>, fs::IoError>;
+    auto st = fs.lstat(path);
+    if (!st) {
+        if (st.error().kind == fs::IoErrorKind::NotFound) return Result(std::in_place, std::nullopt);
+        return std::unexpected(st.error());
+    }
+    if (!st->is_link()) return Result(std::in_place, path);
+    auto target = fs.canonicalize(path);
+    if (!target) {
+        // A link to nothing: there is no file.
+        if (target.error().kind == fs::IoErrorKind::NotFound) return Result(std::in_place, std::nullopt);
+        return std::unexpected(target.error());
+    }
+    return Result(std::in_place, std::move(*target));
 }
 
 std::expected<std::optional<std::string>, std::string> read_settings_text(const std::filesystem::path& path,
-                                                                          FileSystem& fs) {
-    auto text = fs.read_file(path);
+                                                                          const fs::FileSystem& fs) {
+    using Result = std::expected<std::optional<std::string>, std::string>;
+    auto failed = [&](std::string_view why) {
+        return std::unexpected(fmt::format("could not read {}: {}", path.string(), why));
+    };
+    auto file = resolve_final_links(path, fs);
+    if (!file) return failed(file.error().message);
+    if (!*file) return Result(std::in_place, std::nullopt);
+    auto text = fs::read_regular_file(fs, **file, max_settings_bytes);
     if (!text) {
-        if (text.error() == ENOENT) return std::optional<std::string>{};
-        return std::unexpected(fmt::format("could not read {}: {}", path.string(), error_text(text.error())));
+        if (text.error().kind == fs::IoErrorKind::NotFound) return Result(std::in_place, std::nullopt);
+        return failed(text.error().message);
     }
     // Checked before parsing so that such a file gets the read message.
-    if (!valid_utf8(*text)) {
-        return std::unexpected(fmt::format("could not read {}: the file is not valid UTF-8", path.string()));
-    }
-    return std::optional<std::string>{std::move(*text)};
+    if (!valid_utf8(*text)) return failed("the file is not valid UTF-8");
+    return Result(std::in_place, std::move(*text));
 }
 
-std::expected<Settings, std::string> load_with(const std::filesystem::path& path, FileSystem& fs) {
+std::expected<Settings, std::string> load_with(const std::filesystem::path& path, const fs::FileSystem& fs) {
     auto text = read_settings_text(path, fs);
     if (!text) return std::unexpected(std::move(text.error()));
     if (!*text) return Settings{};
@@ -223,7 +248,7 @@ std::expected<Settings, std::string> load_with(const std::filesystem::path& path
 }  // namespace detail
 
 std::expected<Settings, std::string> load(const std::filesystem::path& path) {
-    return detail::load_with(path, detail::posix_file_system());
+    return detail::load_with(path, fs::system_file_system());
 }
 
 }  // namespace tarvine::settings

@@ -253,7 +253,7 @@ TEST(SettingsLoad, UnreadableOrMalformedFilesAreReported) {
     std::filesystem::create_directories(folder);
     auto loaded = load(folder);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_EQ(loaded.error(), "could not read " + folder.string() + ": Is a directory");
+    EXPECT_EQ(loaded.error(), "could not read " + folder.string() + ": not a regular file");
 }
 
 TEST(SettingsLocation, ConfigPathFollowsHomeThenThePasswordEntry) {

@@ -8,7 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "tarvine/settings/file_system.hpp"
+#include "../src/save_internal.hpp"
+#include "tarvine/fs/file_system.hpp"
 #include "tarvine/settings/settings.hpp"
 #include "test_support.hpp"
 
@@ -32,51 +33,40 @@ mode_t mode_of(const std::filesystem::path& p) {
 }
 
 // The real file system with single steps made to fail.
-class FaultyFileSystem : public PosixFileSystem {
+class FaultyFileSystem : public fs::PosixFileSystem {
 public:
-    long pid = 4242;
     bool every_name_taken = false;
     std::map<int, int> rename_errors;  // call number -> errno
     int sync_error = 0;
     int temp_remove_error = 0;
-    bool no_replace_unsupported = false;
-    // Answers "free" for backup names, as a check made just before another
-    // process took the name would.
-    bool backup_check_stale = false;
-    std::vector<std::filesystem::path> created;
-    int renames = 0;
+    mutable std::vector<std::filesystem::path> created;
+    mutable int renames = 0;
 
-    std::expected<void, int> rename_no_replace(const std::filesystem::path& from,
-                                               const std::filesystem::path& to) override {
-        if (no_replace_unsupported) return std::unexpected(EINVAL);
-        return PosixFileSystem::rename_no_replace(from, to);
+    std::expected<fs::UniqueFd, fs::IoError> create_exclusive(const std::filesystem::path& p) const override {
+        created.push_back(p);
+        if (every_name_taken) return std::unexpected(fs::IoError::from_errno(EEXIST));
+        return PosixFileSystem::create_exclusive(p);
     }
-    std::expected<bool, int> exists_no_follow(const std::filesystem::path& path) override {
-        if (backup_check_stale && path.filename().string().find("tarvine-backup") != std::string::npos) return false;
-        return PosixFileSystem::exists_no_follow(path);
-    }
-
-    long process_id() override { return pid; }
-    std::expected<int, int> create_new(const std::filesystem::path& path, mode_t mode) override {
-        created.push_back(path);
-        if (every_name_taken) return std::unexpected(EEXIST);
-        return PosixFileSystem::create_new(path, mode);
-    }
-    std::expected<void, int> sync(int fd) override {
-        if (sync_error != 0) return std::unexpected(sync_error);
+    std::expected<void, fs::IoError> sync(int fd) const override {
+        if (sync_error != 0) return std::unexpected(fs::IoError::from_errno(sync_error));
         return PosixFileSystem::sync(fd);
     }
-    std::expected<void, int> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        if (auto it = rename_errors.find(renames++); it != rename_errors.end()) return std::unexpected(it->second);
+    std::expected<void, fs::IoError> rename(const std::filesystem::path& from,
+                                            const std::filesystem::path& to) const override {
+        if (auto it = rename_errors.find(renames++); it != rename_errors.end()) {
+            return std::unexpected(fs::IoError::from_errno(it->second));
+        }
         return PosixFileSystem::rename(from, to);
     }
-    std::expected<void, int> remove(const std::filesystem::path& path) override {
-        if (temp_remove_error != 0 && path.filename().string().find("tarvine-tmp") != std::string::npos) {
-            return std::unexpected(temp_remove_error);
+    std::expected<void, fs::IoError> remove_file(const std::filesystem::path& p) const override {
+        if (temp_remove_error != 0 && p.filename().string().find("tarvine-tmp") != std::string::npos) {
+            return std::unexpected(fs::IoError::from_errno(temp_remove_error));
         }
-        return PosixFileSystem::remove(path);
+        return PosixFileSystem::remove_file(p);
     }
 };
+
+std::string pid_text() { return std::to_string(::getpid()); }
 
 Settings with(const std::function<void(Settings&)>& change) {
     Settings s;
@@ -259,13 +249,17 @@ TEST(SettingsSave, RefusalsLeaveTheFileByteIdentical) {
 }
 
 TEST(SettingsSave, TemporaryNamesCarryTheProcessIdAndACounter) {
+    EXPECT_EQ(detail::sibling_name("/home/u/.tarvine/config.toml", "tmp", 4242, 0),
+              "/home/u/.tarvine/.config.toml.tarvine-tmp-4242-0");
+    EXPECT_EQ(detail::sibling_name("config.toml", "backup", 7, 12), ".config.toml.tarvine-backup-7-12");
+
     TempDir dir;
     const auto path = dir / "config.toml";
     FaultyFileSystem fs;
     ASSERT_TRUE(save(path, Settings{}, fs).has_value());
     // Each test runs in its own process, so this is the process's first name.
     ASSERT_FALSE(fs.created.empty());
-    EXPECT_EQ(fs.created.front(), dir / ".config.toml.tarvine-tmp-4242-0");
+    EXPECT_EQ(fs.created.front(), dir / (".config.toml.tarvine-tmp-" + pid_text() + "-0"));
 
     write_file(path, "# mine\n");
     FaultyFileSystem taken;
@@ -326,7 +320,6 @@ TEST(SettingsSave, InstallFailuresSayWhatHappenedToTheExistingFile) {
             if (auto at = expected.find(hole); at != std::string::npos) expected.replace(at, hole.size(), value);
         };
         fill("{p}", path.string());
-        const std::string temp_name = ".config.toml.tarvine-tmp-4242-";
         std::optional<std::filesystem::path> backup;
         std::optional<std::filesystem::path> temp;
         for (const auto& n : names_in(dir.path())) {
@@ -357,36 +350,21 @@ TEST(SettingsSave, InstallFailuresSayWhatHappenedToTheExistingFile) {
 }
 
 TEST(SettingsSave, TheBackupNeverReplacesAFileThatHoldsItsName) {
-    struct Case {
-        std::string_view name;
-        bool no_replace_unsupported;
-        bool backup_check_stale;
-    };
-    const Case cases[] = {
-        {"the rename refuses to replace, even after a stale check", false, true},
-        {"without a refusing rename, the name is checked first", true, false},
-    };
-    for (const auto& c : cases) {
-        TempDir dir;
-        const auto path = dir / "config.toml";
-        write_file(path, "# original\n");
-        // Another process holds the first backup name (counter 0 went to the
-        // temporary file).
-        const auto squatter = dir / ".config.toml.tarvine-backup-4242-1";
-        write_file(squatter, "not ours\n");
-        FaultyFileSystem fs;
-        fs.rename_errors = {{0, EXDEV}};
-        fs.no_replace_unsupported = c.no_replace_unsupported;
-        fs.backup_check_stale = c.backup_check_stale;
-        auto saved = save(path, Settings{}, fs);
-        ASSERT_TRUE(saved.has_value()) << c.name << ": " << saved.error();
-        EXPECT_EQ(read_file(squatter), "not ours\n") << c.name;
-        EXPECT_EQ(names_in(dir.path()),
-                  (std::set<std::string>{"config.toml", ".config.toml.tarvine-backup-4242-1"}))
-            << c.name;
-        EXPECT_EQ(read_file(path), "# original\n\n[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[appearance]\ntheme = \"dark-blue\"\n")
-            << c.name;
-    }
+    TempDir dir;
+    const auto path = dir / "config.toml";
+    write_file(path, "# original\n");
+    // Another process holds the first backup name (counter 0 went to the
+    // temporary file).
+    const std::string squatter_name = ".config.toml.tarvine-backup-" + pid_text() + "-1";
+    write_file(dir / squatter_name, "not ours\n");
+    FaultyFileSystem fs;
+    fs.rename_errors = {{0, EXDEV}};
+    auto saved = save(path, Settings{}, fs);
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(read_file(dir / squatter_name), "not ours\n");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"config.toml", squatter_name}));
+    EXPECT_EQ(read_file(path),
+              "# original\n\n[ai]\nbase_url = \"\"\nmodel = \"\"\n\n[appearance]\ntheme = \"dark-blue\"\n");
 }
 
 TEST(SettingsSave, ModesAndLinksOfTheExistingFileAreKept) {

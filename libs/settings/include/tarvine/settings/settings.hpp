@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace tarvine::fs {
+class FileSystem;
+}
+
 namespace tarvine::settings {
 
 // The user's configuration as read from "config.toml". A plain value: copy it
@@ -123,15 +127,14 @@ std::filesystem::path agent_dir();
 // ("could not parse {path}: {error}") is an error.
 std::expected<Settings, std::string> load(const std::filesystem::path& path);
 
-class FileSystem;
-
 // Writes `settings` back into the file at `path`, editing the existing text
 // so that comments, layout and keys the record does not own survive, and
 // replacing the file atomically. The error is one message that says what
-// happened to the existing file.
+// happened to the existing file. A linked file keeps its link: the file it
+// names gets the new text.
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings);
 std::expected<void, std::string> save(const std::filesystem::path& path, const Settings& settings,
-                                      FileSystem& fs);
+                                      const fs::FileSystem& fs);
 
 // The same save for the cache relocation, whose callers only need to know
 // that it failed: the error is always "storage settings could not be saved".
@@ -146,6 +149,6 @@ std::expected<void, std::string> update(const std::filesystem::path& path,
                                         const std::function<void(Settings&)>& change);
 std::expected<void, std::string> update(const std::filesystem::path& path,
                                         const std::function<void(Settings&)>& change,
-                                        FileSystem& fs);
+                                        const fs::FileSystem& fs);
 
 }  // namespace tarvine::settings
