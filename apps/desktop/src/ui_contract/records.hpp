@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "ui_contract/inspector_records.hpp"
 #include "ui_contract/project_view_data.hpp"
 
 namespace tarvine::desktop::ui_contract {
@@ -112,6 +113,9 @@ public:
         const QString& clip_id, const QString& track_id, const QStringList& clip_ids) const;
     Q_INVOKABLE tarvine::desktop::ui_contract::TimelineExtent timeline_extent(int extent, int rate_num,
                                                                               int rate_den) const;
+    // Default records, to be filled field by field.
+    Q_INVOKABLE tarvine::desktop::ui_contract::TextStyleParams text_style_params() const { return {}; }
+    Q_INVOKABLE tarvine::desktop::ui_contract::InspectorClip inspector_clip() const { return {}; }
 };
 
 }  // namespace tarvine::desktop::ui_contract

@@ -3,6 +3,9 @@
 // Catalogue, assistant, settings-dialog, panel, window, theme and update
 // globals.
 
+#include "ui_contract/inspector_records.hpp"
+#include "ui_contract/palette.hpp"
+#include "ui_contract/records.hpp"
 #include "ui_contract/ui_global.hpp"
 
 namespace tarvine::desktop::ui_contract {
@@ -82,6 +85,12 @@ class ThemeGlobal : public UiGlobal {
     Q_OBJECT
     TARVINE_GLOBAL(ThemeGlobal)
     TARVINE_PROPERTY(int, theme_index, 2)
+    // Computed from theme_index, never stored: one notification recolours
+    // every binding that reads it.
+    Q_PROPERTY(tarvine::desktop::ui_contract::Palette palette READ palette NOTIFY theme_indexChanged)
+
+public:
+    [[nodiscard]] const Palette& palette() const { return palette_for_index(theme_index()); }
 };
 
 class StockGlobal : public UiGlobal {
@@ -118,6 +127,10 @@ class LibraryGlobal : public UiGlobal {
     TARVINE_CALLBACK(void, set_clip_lut, (const QString& clip_id, const QString& lut, double intensity),
                      (clip_id, lut, intensity))
     TARVINE_CALLBACK(void, browse_clip_lut, (const QString& clip_id), (clip_id))
+    TARVINE_CALLBACK(tarvine::desktop::ui_contract::InspectorClip, inspector_clip,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& track_id, const QString& clip_id),
+                     (view, track_id, clip_id))
 };
 
 class LottieGlobal : public UiGlobal {
