@@ -21,6 +21,15 @@ struct Project;
 
 namespace tarvine::engine {
 
+// How long the stages of the last rendered frame took, in milliseconds:
+// media decoding, the rest of the first stage (at least 0), compositing.
+struct StageTimings {
+    double decode_ms = 0;
+    double raster_ms = 0;
+    double composite_ms = 0;
+    bool operator==(const StageTimings&) const = default;
+};
+
 // What the engine needs of the render pipeline. The engine owns exactly one
 // renderer for its whole life and hands it the project with every call.
 class Renderer {
@@ -70,6 +79,9 @@ public:
     // Removes every proxy binding; the ids they name mean nothing in another project.
     virtual void clear_proxies() = 0;
     virtual void set_use_proxies(bool on) = 0;
+
+    // The stage times of the frame rendered last.
+    [[nodiscard]] virtual StageTimings last_stage_timings() const = 0;
 
     // Exports the project at its canvas size and frame rate; returns the
     // number of frames written.

@@ -3,8 +3,12 @@
 // A renderer for tests: draws nothing, writes down every call it receives
 // and what the live overrides held at that moment, and fails on request.
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +44,15 @@ struct RendererLog {
     std::optional<RenderError> fail_render;
     std::optional<RenderError> fail_export;
     std::uint64_t export_frames = 240;
+
+    // Stage times the renders report, one taken per render; once they run
+    // out the last one taken stays.
+    std::deque<StageTimings> scripted_timings;
+    StageTimings last_timings;
+    // How long every render takes.
+    std::chrono::microseconds render_delay{0};
+    // Called with the project and the time of each render.
+    std::function<void(const models::Project&, core::RationalTime)> on_render;
     std::pair<std::uint32_t, std::uint32_t> canvas{1920, 1080};
 
     [[nodiscard]] std::size_t count(std::string_view call) const {
@@ -68,22 +81,24 @@ public:
         };
     }
 
-    std::expected<core::RgbaImage, RenderError> render_frame(const models::Project&,
-                                                             core::RationalTime, std::uint32_t w,
+    std::expected<core::RgbaImage, RenderError> render_frame(const models::Project& project,
+                                                             core::RationalTime at, std::uint32_t w,
                                                              std::uint32_t h,
                                                              const LiveOverrides& o) override {
         note("render_frame", o);
+        rendering(project, at);
         if (auto e = take(log_->fail_render)) {
             return std::unexpected(*e);
         }
         return core::RgbaImage::make(w == 0 ? 1 : w, h == 0 ? 1 : h);
     }
 
-    std::expected<void, RenderError> render_cached_frame(const models::Project&,
-                                                         core::RationalTime, std::uint32_t w,
+    std::expected<void, RenderError> render_cached_frame(const models::Project& project,
+                                                         core::RationalTime at, std::uint32_t w,
                                                          std::uint32_t h, const LiveOverrides& o,
                                                          bool seek, FrameSink& sink) override {
         note(seek ? "render_cached_frame seek" : "render_cached_frame", o);
+        rendering(project, at);
         if (auto e = take(log_->fail_render)) {
             return std::unexpected(*e);
         }
@@ -91,10 +106,11 @@ public:
         return {};
     }
 
-    std::expected<void, RenderError> render_idle_frame(const models::Project&, core::RationalTime,
-                                                       const LiveOverrides& o, bool seek,
-                                                       FrameSink& sink) override {
+    std::expected<void, RenderError> render_idle_frame(const models::Project& project,
+                                                       core::RationalTime at, const LiveOverrides& o,
+                                                       bool seek, FrameSink& sink) override {
         note(seek ? "render_idle_frame seek" : "render_idle_frame", o);
+        rendering(project, at);
         if (auto e = take(log_->fail_render)) {
             return std::unexpected(*e);
         }
@@ -119,6 +135,8 @@ public:
                               std::to_string(canvas_height) + " @" + std::to_string(local_tick));
         return std::pair{canvas_width / 2, canvas_height / 2};
     }
+
+    StageTimings last_stage_timings() const override { return log_->last_timings; }
 
     std::pair<std::uint32_t, std::uint32_t> canvas_size(const models::Project&) override {
         return log_->canvas;
@@ -159,6 +177,15 @@ private:
         std::optional<RenderError> e = std::move(slot);
         slot.reset();
         return e;
+    }
+
+    void rendering(const models::Project& project, core::RationalTime at) {
+        if (log_->render_delay.count() > 0) std::this_thread::sleep_for(log_->render_delay);
+        if (!log_->scripted_timings.empty()) {
+            log_->last_timings = log_->scripted_timings.front();
+            log_->scripted_timings.pop_front();
+        }
+        if (log_->on_render) log_->on_render(project, at);
     }
 
     void note(std::string call, const LiveOverrides& o) {
