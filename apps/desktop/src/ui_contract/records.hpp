@@ -13,8 +13,10 @@
 
 #include <memory>
 
+#include "ui_contract/gadget_list_model.hpp"
 #include "ui_contract/inspector_records.hpp"
 #include "ui_contract/project_view_data.hpp"
+#include "ui_contract/view_rows.hpp"
 
 namespace tarvine::desktop::ui_contract {
 
@@ -68,10 +70,16 @@ class ProjectView {
     Q_PROPERTY(int track_count READ track_count)
     Q_PROPERTY(int media_count READ media_count)
     Q_PROPERTY(int marker_count READ marker_count)
+    // Rows for QML, built on first use and shared by every copy of the view.
+    Q_PROPERTY(tarvine::desktop::ui_contract::GadgetListModel* tracks READ tracks)
+    Q_PROPERTY(tarvine::desktop::ui_contract::GadgetListModel* media READ media)
+    Q_PROPERTY(tarvine::desktop::ui_contract::GadgetListModel* audio_media READ audio_media)
+    Q_PROPERTY(tarvine::desktop::ui_contract::GadgetListModel* markers READ markers)
 
 public:
-    ProjectView() = default;
-    explicit ProjectView(ProjectViewPtr data) : data_(std::move(data)) {}
+    ProjectView() : ProjectView(nullptr) {}
+    explicit ProjectView(ProjectViewPtr data)
+        : data_(std::move(data)), models_(std::make_shared<ProjectViewModels>(data_)) {}
 
     // Always a valid record: the default record when nothing was published.
     [[nodiscard]] const ProjectViewData& data() const;
@@ -91,11 +99,16 @@ public:
     [[nodiscard]] int track_count() const { return static_cast<int>(data().tracks.size()); }
     [[nodiscard]] int media_count() const { return static_cast<int>(data().media.size()); }
     [[nodiscard]] int marker_count() const { return static_cast<int>(data().markers.size()); }
+    [[nodiscard]] GadgetListModel* tracks() const { return models_->tracks(); }
+    [[nodiscard]] GadgetListModel* media() const { return models_->media(); }
+    [[nodiscard]] GadgetListModel* audio_media() const { return models_->audio_media(); }
+    [[nodiscard]] GadgetListModel* markers() const { return models_->markers(); }
 
     bool operator==(const ProjectView& other) const { return data_ == other.data_; }
 
 private:
     ProjectViewPtr data_;
+    std::shared_ptr<ProjectViewModels> models_;
 };
 
 [[nodiscard]] QColor to_qcolor(RowColor c);

@@ -56,6 +56,38 @@ public:
                                              QStringLiteral("trip"), QStringLiteral("/p/trip.tarvine")});
     }
 
+    // Two tracks (the first with two clips and a transition), a video and an
+    // audio-only media item, one marker.
+    Q_INVOKABLE void publish_sample_view(const QString& first_track_name) {
+        auto data = std::make_shared<ui::ProjectViewData>();
+        data->frame_rate_num = 30;
+        data->frame_rate_den = 1;
+        ui::TrackRowData video;
+        video.id = "1";
+        video.name = first_track_name.toStdString();
+        video.color = {0x4A, 0x6F, 0xA5, 255};
+        for (int i = 0; i < 2; ++i) {
+            ui::ClipRowData clip;
+            clip.id = std::to_string(10 + i);
+            clip.start_tick = 30 * i;
+            clip.duration_ticks = 30;
+            clip.beat_ticks = {5, 15};
+            video.clips.push_back(clip);
+        }
+        video.transitions.push_back({"Cross Dissolve", "10", "cross_dissolve", 30, 10});
+        ui::TrackRowData audio;
+        audio.id = "2";
+        audio.kind = 1;
+        data->tracks = {video, audio};
+        ui::MediaPoolRowData clip_media{"7", "beach", "/m/beach.mp4", "00:12", 360, 1920, 1080, true, false,
+                                        false, false, 1};
+        ui::MediaPoolRowData song{"8", "song", "/m/song.mp3", "03:00", 5400, 0, 0, true, true, false, false, 0};
+        data->media = {clip_media, song};
+        data->audio_media = {song};
+        data->markers.push_back({"teal", "3", "Drop", {0x00, 0xE5, 0xC7, 255}, 2147483647});
+        ui::apply_projection(g_.timeline(), {std::move(data), 0, false, false, false, false, {}, {}});
+    }
+
     Q_INVOKABLE void export_report(bool running, double done, double total, bool finished, bool failed,
                                    const QString& message) {
         ui::apply_export_progress(g_.export_(), {running, static_cast<std::int64_t>(done),
