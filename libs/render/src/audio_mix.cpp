@@ -93,8 +93,9 @@ struct MixClip {
 
     // Adds n frames of `samples` (interleaved stereo) at output frame x, of
     // a block whose first frame is block_start, into `out`.
+    // `gains` is scratch space.
     void add_into(std::int64_t x, std::size_t n, std::span<float> out, std::int64_t block_start,
-                  std::span<const float> samples) const;
+                  std::span<const float> samples, std::vector<float>& gains) const;
 };
 
 namespace {
@@ -106,35 +107,91 @@ bool is_exactly(const models::Param<float>& p, float v) {
 
 }  // namespace
 
-void MixClip::add_into(std::int64_t x, std::size_t n, std::span<float> out,
-                       std::int64_t block_start, std::span<const float> samples) const {
+namespace {
+
+// The envelope at clip-local frames x0, x0 + 1, ... into `out`: exactly what
+// Param::value_at answers at each frame, found by walking the segments once
+// instead of searching for every frame.
+void envelope(const models::Param<float>& p, std::int64_t x0, std::span<float> out) {
+    if (const float* c = p.constant_value()) {
+        std::fill(out.begin(), out.end(), *c);
+        return;
+    }
+    const auto& keys = *p.keyframes();
+    if (keys.empty()) {
+        std::fill(out.begin(), out.end(), 0.0F);
+        return;
+    }
+    std::size_t i = 0;
+    const std::size_t n = out.size();
+    while (i < n) {
+        const auto x = static_cast<double>(x0 + static_cast<std::int64_t>(i));
+        if (x <= static_cast<double>(keys.front().tick)) {
+            out[i++] = keys.front().value;
+            continue;
+        }
+        if (x >= static_cast<double>(keys.back().tick)) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.end(), keys.back().value);
+            return;
+        }
+        const auto next = std::upper_bound(keys.begin(), keys.end(), x,
+                                           [](double v, const auto& k) { return v < static_cast<double>(k.tick); });
+        const auto& l = *(next - 1);
+        const auto& r = *next;
+        const auto lt = static_cast<double>(l.tick);
+        const auto rt = static_cast<double>(r.tick);
+        const auto span = static_cast<double>(static_cast<std::uint64_t>(r.tick) - static_cast<std::uint64_t>(l.tick));
+        const bool linear = l.easing.kind == models::Easing::Kind::Linear;
+        for (; i < n; ++i) {
+            const auto xi = static_cast<double>(x0 + static_cast<std::int64_t>(i));
+            if (xi >= rt) break;
+            const double t = (xi - lt) / span;
+            const float e = linear ? static_cast<float>(t) : l.easing.apply(static_cast<float>(t));
+            out[i] = l.value + (r.value - l.value) * e;
+        }
+    }
+}
+
+}  // namespace
+
+void MixClip::add_into(std::int64_t x, std::size_t n, std::span<float> out, std::int64_t block_start,
+                       std::span<const float> samples, std::vector<float>& gains) const {
     float* o = out.data() + 2 * static_cast<std::size_t>(x - block_start);
     const float* s = samples.data();
     if (is_exactly(volume, 1.0F) && is_exactly(pan, 0.0F) && fade_in == 0 && fade_out == 0) {
         for (std::size_t i = 0; i < 2 * n; ++i) o[i] += s[i];
         return;
     }
+    const std::int64_t length = end - start;
+    const std::int64_t first = x - start;  // clip-local frame of samples[0]
+    gains.resize(n);
+    envelope(volume, first, gains);
+    // Inside the fades the gain is the model's own, ramp and all.
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t r = first + static_cast<std::int64_t>(k);
+        if ((fade_in > 0 && r < fade_in) || (fade_out > 0 && length - r < fade_out)) {
+            gains[k] = models::clip_gain_at(r, length, volume, fade_in, fade_out);
+        } else if (fade_out == 0 && r >= fade_in) {
+            break;
+        }
+    }
     constexpr float kQuarterPi = 0.7853982F;
     constexpr float kSqrt2 = 1.4142135F;
-    const std::int64_t length = end - start;
-    const float* pan_value = pan.constant_value();
-    float left_gain = 0.0F;
-    float right_gain = 0.0F;
-    if (pan_value != nullptr) {
-        const float theta = (*pan_value + 1.0F) * kQuarterPi;
-        left_gain = std::cos(theta) * kSqrt2;
-        right_gain = std::sin(theta) * kSqrt2;
+    if (const float* p = pan.constant_value()) {
+        const float theta = (*p + 1.0F) * kQuarterPi;
+        const float left = std::cos(theta) * kSqrt2;
+        const float right = std::sin(theta) * kSqrt2;
+        for (std::size_t k = 0; k < n; ++k) {
+            o[2 * k] += left * (s[2 * k] * gains[k]);
+            o[2 * k + 1] += right * (s[2 * k + 1] * gains[k]);
+        }
+        return;
     }
     for (std::size_t k = 0; k < n; ++k) {
-        const std::int64_t r = x + static_cast<std::int64_t>(k) - start;
-        const float g = models::clip_gain_at(r, length, volume, fade_in, fade_out);
-        if (pan_value == nullptr) {
-            const float theta = (pan.value_at(static_cast<double>(r)) + 1.0F) * kQuarterPi;
-            left_gain = std::cos(theta) * kSqrt2;
-            right_gain = std::sin(theta) * kSqrt2;
-        }
-        o[2 * k] += left_gain * (s[2 * k] * g);
-        o[2 * k + 1] += right_gain * (s[2 * k + 1] * g);
+        const std::int64_t r = first + static_cast<std::int64_t>(k);
+        const float theta = (pan.value_at(static_cast<double>(r)) + 1.0F) * kQuarterPi;
+        o[2 * k] += std::cos(theta) * kSqrt2 * (s[2 * k] * gains[k]);
+        o[2 * k + 1] += std::sin(theta) * kSqrt2 * (s[2 * k + 1] * gains[k]);
     }
 }
 
@@ -224,7 +281,7 @@ std::expected<void, core::MediaError> AudioMix::mix_into(std::int64_t start, std
             auto got = source.read(read_buffer_);
             if (!got) return std::unexpected(decode_error("decode", clip.path, got.error()));
             if (static_cast<std::int64_t>(*got) < frames) clip.exhausted = true;
-            clip.add_into(a + skip, *got, out, s, read_buffer_);
+            clip.add_into(a + skip, *got, out, s, read_buffer_, gains_);
             continue;
         }
 
@@ -280,7 +337,7 @@ std::expected<void, core::MediaError> AudioMix::mix_into(std::int64_t start, std
                 read_buffer_[2 * k + 1] = resample_buffer_[2 * i + 1];
             }
         }
-        clip.add_into(a, count, out, s, read_buffer_);
+        clip.add_into(a, count, out, s, read_buffer_, gains_);
     }
 
     for (float& v : out) v = std::clamp(v, -1.0F, 1.0F);

@@ -137,6 +137,11 @@ TEST(AudioMix, SumsAreClippedAtFullScale) {
 
 TEST(AudioMix, GainFadesAndPan) {
     const Signal half = [](std::int64_t, std::size_t) { return 0.5F; };
+    // Half of the ease-in from 0.2 to 1.0 over 19200 frames, k frames in.
+    auto eased_in = [](int k) {
+        const float t = static_cast<float>(k) / 19200.0F;
+        return 0.5F * (0.2F + 0.8F * t * t);
+    };
     struct Probe {
         std::int64_t frame;
         float left, right;
@@ -158,6 +163,18 @@ TEST(AudioMix, GainFadesAndPan) {
              c.volume = models::Param<float>::keyframed({{0, 0.0F, {}, {}}, {30, 1.0F, {}, {}}});
          },
          {{24000, 0.25F, 0.25F}, {60000, 0.5F, 0.5F}}},
+        // Eased segments: ease-in up to 0.5 s, hold, then ease-out down.
+        {"eased envelope",
+         [](models::Clip& c) {
+             c.volume = models::Param<float>::keyframed({{3, 0.2F, models::Easing::ease_in(), {}},
+                                                         {15, 1.0F, models::Easing::hold(), {}},
+                                                         {30, 0.0F, models::Easing::ease_out(), {}},
+                                                         {45, 0.6F, {}, {}}});
+         },
+         {{0, 0.1F, 0.1F}, {4800, 0.1F, 0.1F}, {4801, eased_in(1), eased_in(1)},
+          {14400, 0.2F, 0.2F}, {23999, eased_in(19199), eased_in(19199)},
+          {24000, 0.5F, 0.5F}, {47999, 0.5F, 0.5F}, {48000, 0.0F, 0.0F}, {60000, 0.225F, 0.225F},
+          {72000, 0.3F, 0.3F}, {95999, 0.3F, 0.3F}}},
         // Constant power, normalised so that the centre keeps full level.
         {"pan left", [](models::Clip& c) { c.pan = -1.0F; }, {{100, 0.5F * 1.4142135F, 0.0F}}},
         {"pan right", [](models::Clip& c) { c.pan = 1.0F; }, {{100, 0.0F, 0.5F * 1.4142135F}}},

@@ -70,6 +70,7 @@ private:
     std::vector<float> read_buffer_;
     std::vector<float> resample_buffer_;
     std::vector<double> positions_;
+    std::vector<float> gains_;
 };
 
 }  // namespace tarvine::render
