@@ -9,18 +9,20 @@ function(tarvine_library name)
   target_link_libraries(tarvine_${name} PUBLIC ${ARG_DEPS} PRIVATE tarvine_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# tarvine_test(<name> SOURCES ... DEPS ...)
+# tarvine_test(<name> SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...])
 # One GoogleTest binary; each test case runs as its own CTest test (and its
 # own process, so process-wide id counters start fresh in every case).
+# ENVIRONMENT adds variables to every case (pinning the Vulkan driver, say).
 function(tarvine_test name)
   if(NOT TARVINE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main tarvine_warnings)
+  set(env "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # tarvine_bench(<name> SOURCES ... DEPS ...)

@@ -435,9 +435,6 @@ std::expected<std::optional<ResolvedItem>, engine::RenderError> sample_params(
                                        : *clip.generator();
     const double seconds =
         rate.num == 0 ? 0.0 : ltd * static_cast<double>(rate.den) / static_cast<double>(rate.num);
-    // Generated content never carries a mask or a chroma key.
-    item.mask.reset();
-    item.chroma_key.reset();
     auto made = generator_item(std::move(item), clip, gen, t, width, height, lt, lf, seconds, rate);
     if (made && !made->is<content::Adjustment>()) {
         made->styles = sampled_styles;

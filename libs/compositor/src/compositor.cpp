@@ -1,0 +1,666 @@
+// One composited frame on the Vulkan device: uploads, one render pass over
+// the canvas, readback. Every per-frame resource lives until the frame's
+// fence, which the frame waits for before it returns.
+
+#include "tarvine/compositor/compositor.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "pipelines.hpp"
+#include "tarvine/compositor/upload.hpp"
+#include "tarvine/core/overloaded.hpp"
+#include "tarvine/decoder/frame.hpp"
+#include "vk_device.hpp"
+
+namespace tarvine::compositor {
+
+using vk::PipelineKind;
+
+struct Compositor::State {
+    std::unique_ptr<vk::Device> dev;
+    vk::Pipelines pipes;
+    VkCommandPool cmd_pool = VK_NULL_HANDLE;
+    VkCommandBuffer cmd = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+
+    // The canvas and its readback buffer, kept while the size holds.
+    vk::Image canvas;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    vk::Buffer readback;
+    std::uint64_t pitch = 0;
+
+    // Per-frame rings, grown on demand; a frame owns them whole.
+    vk::Buffer uniforms;
+    vk::Buffer staging;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    std::uint32_t pool_sets = 0;
+
+    std::vector<vk::Image> frame_images;
+
+    ~State();
+    void drop_canvas();
+    void release_frame();
+};
+
+namespace {
+
+constexpr std::uint32_t kUniformAlign = 256;  // at least every device's minUniformBufferOffsetAlignment
+
+struct Lanes {
+    std::vector<float> data;
+    void push(float a, float b, float c, float d) { data.insert(data.end(), {a, b, c, d}); }
+};
+
+void push_placement(Lanes& l, const LayerPlacement& p, float extra_angle, float cw, float ch, float w, float h,
+                    float fourth = 0.0F) {
+    const float theta = p.rotation + extra_angle;
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    l.push(2.0F * c * w / cw, -2.0F * s * w / ch, -2.0F * s * h / cw, -2.0F * c * h / ch);
+    l.push(2.0F * p.center_x / cw - 1.0F, 1.0F - 2.0F * p.center_y / ch, p.opacity, fourth);
+}
+
+void push_grade(Lanes& l, const LayerGrade& g) {
+    if (g.enabled == 1 && g.values.any()) {
+        const GradeValues& v = g.values;
+        l.push(v.brightness, v.contrast, v.saturation, 1.0F);
+        l.push(v.exposure, v.temperature, v.tint, v.hue);
+        l.push(v.highlights, v.shadows, v.sharpness, v.vignette);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            l.push(0, 0, 0, 0);
+        }
+    }
+}
+
+Lanes effects_lanes(const CompositorLayer& layer, float qw, float qh, float turns) {
+    Lanes l;
+    const auto& m = layer.mask;
+    const auto& k = layer.chroma_key;
+    if (m) {
+        l.push(static_cast<float>(m->kind), m->feather, static_cast<float>(m->invert), 1.0F);
+    } else {
+        l.push(0, 0, 0, 0);
+    }
+    if (k) {
+        l.push(k->key[0], k->key[1], k->key[2], 1.0F);
+        l.push(k->strength, k->shadow, turns, 0.0F);
+    } else {
+        l.push(0, 0, 0, 0);
+        l.push(0, 0, turns, 0);
+    }
+    l.push(qw / 2.0F, qh / 2.0F, m ? m->rotation : 0.0F, m ? m->roundness : 0.0F);
+    if (m) {
+        l.push(m->center[0], m->center[1], std::max(m->size[0], 0.001F), std::max(m->size[1], 0.001F));
+    } else {
+        l.push(0, 0, 1, 1);
+    }
+    return l;
+}
+
+// Display-oriented sampled rectangle into the coded orientation of a frame
+// that is shown turned by `turns` quarter turns clockwise.
+std::array<float, 4> to_coded(std::array<float, 4> r, std::uint8_t turns) {
+    const float l = r[0], t = r[1], rt = r[2], b = r[3];
+    switch (turns & 3U) {
+        case 1: return {t, 1.0F - rt, b, 1.0F - l};
+        case 2: return {1.0F - rt, 1.0F - b, 1.0F - l, 1.0F - t};
+        case 3: return {1.0F - b, l, 1.0F - t, rt};
+        default: return r;
+    }
+}
+
+// One plane (or bitmap) to copy from staging into a fresh image.
+struct PendingCopy {
+    const std::uint8_t* src = nullptr;
+    std::size_t src_stride = 0;
+    std::size_t row_bytes = 0;
+    std::uint32_t texel_bytes = 1;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::size_t image = 0;
+    VkDeviceSize staging_offset = 0;
+    [[nodiscard]] bool direct() const { return src_stride % texel_bytes == 0; }
+    [[nodiscard]] std::size_t staged_bytes() const { return (direct() ? src_stride : row_bytes) * height; }
+};
+
+struct PlannedDraw {
+    PipelineKind pipeline = vk::kSolid;
+    Lanes uniforms[2];
+    int uniform_count = 1;
+    std::array<int, 3> images{-1, -1, -1};
+    VkDeviceSize uniform_offset[2]{};
+};
+
+std::uint64_t align_up(std::uint64_t v, std::uint64_t a) { return (v + a - 1) / a * a; }
+
+}  // namespace
+
+Compositor::State::~State() {
+    if (!dev) {
+        return;
+    }
+    vkDeviceWaitIdle(dev->device);
+    release_frame();
+    drop_canvas();
+    dev->destroy(uniforms);
+    dev->destroy(staging);
+    if (pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(dev->device, pool, nullptr);
+    if (fence != VK_NULL_HANDLE) vkDestroyFence(dev->device, fence, nullptr);
+    if (cmd_pool != VK_NULL_HANDLE) vkDestroyCommandPool(dev->device, cmd_pool, nullptr);
+    pipes.destroy(*dev);
+}
+
+void Compositor::State::drop_canvas() {
+    if (framebuffer != VK_NULL_HANDLE) {
+        vkDestroyFramebuffer(dev->device, framebuffer, nullptr);
+        framebuffer = VK_NULL_HANDLE;
+    }
+    dev->destroy(canvas);
+    dev->destroy(readback);
+    pitch = 0;
+}
+
+void Compositor::State::release_frame() {
+    for (vk::Image& i : frame_images) {
+        dev->destroy(i);
+    }
+    frame_images.clear();
+}
+
+Compositor::Compositor(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Compositor::Compositor(Compositor&&) noexcept = default;
+Compositor& Compositor::operator=(Compositor&&) noexcept = default;
+Compositor::~Compositor() = default;
+
+std::uint32_t Compositor::max_texture_size() const { return state_->dev->props.limits.maxImageDimension2D; }
+const char* Compositor::device_name() const { return state_->dev->props.deviceName; }
+
+std::expected<Compositor, CompositorError> Compositor::create() {
+    auto dev = vk::Device::open();
+    if (!dev) {
+        return std::unexpected(dev.error());
+    }
+    auto st = std::make_unique<State>();
+    st->dev.reset(*dev);
+    auto pipes = vk::create_pipelines(*st->dev);
+    if (!pipes) {
+        return std::unexpected(pipes.error());
+    }
+    st->pipes = *pipes;
+    VkDevice d = st->dev->device;
+    VkCommandPoolCreateInfo cpci{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    cpci.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    cpci.queueFamilyIndex = st->dev->queue_family;
+    if (VkResult r = vkCreateCommandPool(d, &cpci, nullptr, &st->cmd_pool); r != VK_SUCCESS) {
+        return std::unexpected(CompositorError{CompositorError::DeviceRequest{"command pool: " + vk::result_name(r)}});
+    }
+    VkCommandBufferAllocateInfo cbai{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    cbai.commandPool = st->cmd_pool;
+    cbai.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    cbai.commandBufferCount = 1;
+    vkAllocateCommandBuffers(d, &cbai, &st->cmd);
+    st->dev->label(VK_OBJECT_TYPE_COMMAND_BUFFER, reinterpret_cast<std::uint64_t>(st->cmd), "tarvine.encoder");
+    VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    vkCreateFence(d, &fci, nullptr, &st->fence);
+    return Compositor(std::move(st));
+}
+
+std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& canvas,
+                                                              std::span<const CompositorItem> items,
+                                                              FrameTarget& target) {
+    State& st = *state_;
+    const vk::Device& dev = *st.dev;
+    const std::uint32_t limit = dev.props.limits.maxImageDimension2D;
+    if (canvas.width == 0 || canvas.height == 0 || canvas.width > limit || canvas.height > limit) {
+        return std::unexpected(CompositorError{CompositorError::InvalidCanvas{canvas.width, canvas.height}});
+    }
+
+    // 1. Plan every draw: validate its source, fill its uniforms and list the
+    // copies it needs. Nothing touches the GPU yet, so a bad layer leaves no
+    // state behind.
+    const auto cw = static_cast<float>(canvas.width);
+    const auto ch = static_cast<float>(canvas.height);
+    std::vector<PlannedDraw> draws;
+    std::vector<PendingCopy> copies;
+    std::vector<PreparedRgba> bitmaps;
+    bitmaps.reserve(items.size());
+    struct ImageSpec {
+        std::uint32_t w, h;
+        VkFormat format;
+        const char* label;
+    };
+    std::vector<ImageSpec> image_specs;
+    const auto add_image = [&](std::uint32_t w, std::uint32_t h, VkFormat f, const char* label) {
+        image_specs.push_back({w, h, f, label});
+        return static_cast<int>(image_specs.size() - 1);
+    };
+
+    for (const CompositorItem& item : items) {
+        const auto* step = std::get_if<item::Layer>(&item);
+        if (step == nullptr) {
+            if (const auto* pass = std::get_if<item::CanvasPass>(&item)) {
+                const bool noop = std::all_of(pass->effects.begin(), pass->effects.end(), [](const EffectRef& e) {
+                    return effect_is_noop(e.effect_id, e.params);
+                });
+                if (!pass->grade && !pass->lut && noop) {
+                    continue;
+                }
+            }
+            return std::unexpected(CompositorError::malformed("canvas passes and transitions are not built yet"));
+        }
+        const CompositorLayer& layer = *step->layer;
+        if (needs_offscreen(layer)) {
+            return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
+        }
+        const LayerPlacement& p = layer.placement;
+        const bool fx = layer.mask.has_value() || layer.chroma_key.has_value();
+        PlannedDraw d;
+        std::expected<void, CompositorError> ok = std::visit(
+            overloaded{
+                [&](const source::Solid& s) -> std::expected<void, CompositorError> {
+                    d.pipeline = vk::kSolid;
+                    d.uniforms[0].push(s.color.r / 255.0F, s.color.g / 255.0F, s.color.b / 255.0F, s.color.a / 255.0F);
+                    push_placement(d.uniforms[0], p, 0.0F, cw, ch, p.width, p.height);
+                    push_grade(d.uniforms[0], layer.grade);
+                    return {};
+                },
+                [&](const source::Sdf& s) -> std::expected<void, CompositorError> {
+                    d.pipeline = vk::kSdf;
+                    Lanes& u = d.uniforms[0];
+                    u.push(s.fill.r / 255.0F, s.fill.g / 255.0F, s.fill.b / 255.0F, s.fill.a / 255.0F);
+                    const bool stroke = s.stroke && s.stroke->width > 0.0F;
+                    if (stroke) {
+                        const Rgba8 c = s.stroke->color;
+                        u.push(c.r / 255.0F, c.g / 255.0F, c.b / 255.0F, c.a / 255.0F);
+                    } else {
+                        u.push(0, 0, 0, 0);
+                    }
+                    push_placement(u, p, 0.0F, cw, ch, p.width, p.height, stroke ? s.stroke->width : 0.0F);
+                    const bool rounded = s.shape.kind == SdfKind::RoundedRect || s.shape.kind == SdfKind::Star;
+                    u.push(s.half_extents[0], s.half_extents[1], static_cast<float>(s.shape.kind),
+                           rounded ? s.shape.radius : 0.0F);
+                    const bool star = s.shape.kind == SdfKind::Star;
+                    u.push(star ? static_cast<float>(s.shape.points) : 0.0F, star ? s.shape.inner : 0.0F,
+                           p.width / 2.0F, p.height / 2.0F);
+                    push_grade(u, layer.grade);
+                    return {};
+                },
+                [&](const source::Rgba& s) -> std::expected<void, CompositorError> {
+                    auto bytes = check_rgba_bitmap(*s.image);
+                    if (!bytes) {
+                        return std::unexpected(bytes.error());
+                    }
+                    auto prepared = prepare_rgba_upload(*s.image, *bytes, limit);
+                    if (!prepared) {
+                        return std::unexpected(prepared.error());
+                    }
+                    bitmaps.push_back(std::move(*prepared));
+                    const PreparedRgba& b = bitmaps.back();
+                    const int img = add_image(b.width, b.height, VK_FORMAT_R8G8B8A8_UNORM, "tarvine.rgba.tex");
+                    copies.push_back({b.bytes.data(), std::size_t{b.width} * 4, std::size_t{b.width} * 4, 4, b.width,
+                                      b.height, static_cast<std::size_t>(img), 0});
+                    d.pipeline = fx ? vk::kRgbaFx : vk::kRgba;
+                    d.images[0] = img;
+                    push_placement(d.uniforms[0], p, 0.0F, cw, ch, p.width, p.height);
+                    d.uniforms[0].push(layer.uv_rect[0], layer.uv_rect[1], layer.uv_rect[2], layer.uv_rect[3]);
+                    push_grade(d.uniforms[0], layer.grade);
+                    if (fx) {
+                        d.uniforms[1] = effects_lanes(layer, p.width, p.height, 0.0F);
+                        d.uniform_count = 2;
+                    }
+                    return {};
+                },
+                [&](const source::Yuv& s) -> std::expected<void, CompositorError> {
+                    const decoder::DecodedFrame& f = *s.frame;
+                    if (f.coded_width == 0 || f.coded_height == 0) {
+                        return std::unexpected(CompositorError::malformed(
+                            fmt::format("coded size is {}x{}", f.coded_width, f.coded_height)));
+                    }
+                    if (const decoder::NativeSurface* surface = f.surface()) {
+                        if (surface->kind != decoder::NativeSurfaceKind::DmaBuf) {
+                            return std::unexpected(CompositorError::unsupported(fmt::format(
+                                "GPU surface kind {} import is not implemented yet", decoder::to_string(surface->kind))));
+                        }
+                        if (f.pixel_format != decoder::PixelFormat::Nv12) {
+                            return std::unexpected(CompositorError::unsupported(
+                                fmt::format("zero-copy import supports NV12 DMA-BUF surfaces; got {}",
+                                            decoder::to_string(f.pixel_format))));
+                        }
+                        return std::unexpected(
+                            CompositorError::unsupported("Vulkan surface import is unavailable on this device"));
+                    }
+                    auto specs = check_yuv_planes(f, limit);
+                    if (!specs) {
+                        return std::unexpected(specs.error());
+                    }
+                    const bool nv12 = f.pixel_format == decoder::PixelFormat::Nv12;
+                    for (std::size_t i = 0; i < specs->size(); ++i) {
+                        const PlaneSpec& ps = (*specs)[i];
+                        const decoder::Plane& plane = (*f.planes())[i];
+                        const VkFormat fmt_ = ps.texel_bytes == 2 ? VK_FORMAT_R8G8_UNORM : VK_FORMAT_R8_UNORM;
+                        const char* label = i == 0 ? "y" : (nv12 ? "uv" : (i == 1 ? "u" : "v"));
+                        const int img = add_image(ps.width, ps.height, fmt_, label);
+                        copies.push_back({plane.data.data(), plane.stride, std::size_t{ps.width} * ps.texel_bytes,
+                                          ps.texel_bytes, ps.width, ps.height, static_cast<std::size_t>(img), 0});
+                        d.images[i] = img;
+                    }
+                    if (nv12) {
+                        d.images[2] = d.images[1];
+                    }
+                    // Odd quarter turns draw the coded picture in a quad of
+                    // swapped sides, so that after the turn it fills the
+                    // display-sized layer.
+                    const std::uint8_t turns = f.rotation & 3U;
+                    const bool odd = (turns & 1U) != 0;
+                    const float qw = odd ? p.height : p.width;
+                    const float qh = odd ? p.width : p.height;
+                    const float e = static_cast<float>(turns) * std::numbers::pi_v<float> / 2.0F;
+                    d.pipeline = fx ? vk::kYuvFx : vk::kYuv;
+                    push_placement(d.uniforms[0], p, e, cw, ch, qw, qh);
+                    const std::array<float, 4> uv = to_coded(layer.uv_rect, turns);
+                    const float sx = static_cast<float>(f.visible.width) / static_cast<float>(f.coded_width);
+                    const float sy = static_cast<float>(f.visible.height) / static_cast<float>(f.coded_height);
+                    const float ox = static_cast<float>(f.visible.x) / static_cast<float>(f.coded_width);
+                    const float oy = static_cast<float>(f.visible.y) / static_cast<float>(f.coded_height);
+                    d.uniforms[0].push(uv[0] * sx + ox, uv[1] * sy + oy, uv[2] * sx + ox, uv[3] * sy + oy);
+                    float kr = 0.2126F;
+                    float kb = 0.0722F;
+                    if (f.color.matrix == 1) {
+                        kr = 0.299F;
+                        kb = 0.114F;
+                    } else if (f.color.matrix == 2) {
+                        kr = 0.2627F;
+                        kb = 0.0593F;
+                    }
+                    d.uniforms[0].push(kr, kb, f.color.full_range ? 1.0F : 0.0F, nv12 ? 1.0F : 0.0F);
+                    push_grade(d.uniforms[0], layer.grade);
+                    if (fx) {
+                        d.uniforms[1] = effects_lanes(layer, p.width, p.height, static_cast<float>(turns));
+                        d.uniform_count = 2;
+                    }
+                    return {};
+                },
+                [&](const source::Glyphs&) -> std::expected<void, CompositorError> {
+                    return std::unexpected(CompositorError::malformed("glyph layers are not built yet"));
+                },
+            },
+            layer.source);
+        if (!ok) {
+            return std::unexpected(ok.error());
+        }
+        draws.push_back(std::move(d));
+    }
+
+    // 2. Resources: canvas, rings, descriptor pool, images.
+    VkDevice vd = dev.device;
+    if (st.canvas.image == VK_NULL_HANDLE || st.canvas.width != canvas.width || st.canvas.height != canvas.height) {
+        st.drop_canvas();
+        auto img = dev.create_image(canvas.width, canvas.height, VK_FORMAT_R8G8B8A8_UNORM,
+                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                                        VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                                    "tarvine.canvas");
+        if (!img) {
+            return std::unexpected(img.error());
+        }
+        st.canvas = *img;
+        st.pitch = readback_pitch(canvas.width);
+        auto rb = dev.create_buffer(st.pitch * canvas.height, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true,
+                                    "tarvine.readback");
+        if (!rb) {
+            st.drop_canvas();
+            return std::unexpected(rb.error());
+        }
+        st.readback = *rb;
+        VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        fbci.renderPass = st.pipes.canvas_pass;
+        fbci.attachmentCount = 1;
+        fbci.pAttachments = &st.canvas.view;
+        fbci.width = canvas.width;
+        fbci.height = canvas.height;
+        fbci.layers = 1;
+        vkCreateFramebuffer(vd, &fbci, nullptr, &st.framebuffer);
+    }
+
+    VkDeviceSize staging_size = 0;
+    for (PendingCopy& c : copies) {
+        c.staging_offset = staging_size;
+        staging_size = align_up(staging_size + c.staged_bytes(), 16);
+    }
+    VkDeviceSize uniform_size = 0;
+    for (PlannedDraw& d : draws) {
+        for (int i = 0; i < d.uniform_count; ++i) {
+            d.uniform_offset[i] = uniform_size;
+            uniform_size = align_up(uniform_size + d.uniforms[i].data.size() * sizeof(float), kUniformAlign);
+        }
+    }
+    const auto grow = [&](vk::Buffer& buf, VkDeviceSize need, VkBufferUsageFlags usage,
+                          const char* label) -> std::expected<void, CompositorError> {
+        if (need == 0 || buf.size >= need) {
+            return {};
+        }
+        dev.destroy(buf);
+        auto b = dev.create_buffer(std::max<VkDeviceSize>(need, buf.size * 2), usage, false, label);
+        if (!b) {
+            return std::unexpected(b.error());
+        }
+        buf = *b;
+        return {};
+    };
+    if (auto r = grow(st.staging, staging_size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, "tarvine.staging"); !r) {
+        return r;
+    }
+    if (auto r = grow(st.uniforms, uniform_size, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, "tarvine.uniforms"); !r) {
+        return r;
+    }
+    if (st.pool == VK_NULL_HANDLE || st.pool_sets < draws.size()) {
+        if (st.pool != VK_NULL_HANDLE) {
+            vkDestroyDescriptorPool(vd, st.pool, nullptr);
+        }
+        st.pool_sets = std::max<std::uint32_t>(64, static_cast<std::uint32_t>(draws.size()) * 2);
+        const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 3 * st.pool_sets},
+                                               {VK_DESCRIPTOR_TYPE_SAMPLER, st.pool_sets},
+                                               {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 2 * st.pool_sets}};
+        VkDescriptorPoolCreateInfo dpci{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+        dpci.maxSets = st.pool_sets;
+        dpci.poolSizeCount = 3;
+        dpci.pPoolSizes = sizes;
+        vkCreateDescriptorPool(vd, &dpci, nullptr, &st.pool);
+    } else {
+        vkResetDescriptorPool(vd, st.pool, 0);
+    }
+
+    for (const ImageSpec& spec : image_specs) {
+        auto img = dev.create_image(spec.w, spec.h, spec.format,
+                                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, spec.label);
+        if (!img) {
+            st.release_frame();
+            return std::unexpected(img.error());
+        }
+        st.frame_images.push_back(*img);
+    }
+    for (const PendingCopy& c : copies) {
+        auto* dst = static_cast<std::uint8_t*>(st.staging.mapped) + c.staging_offset;
+        if (c.direct()) {
+            std::memcpy(dst, c.src, c.src_stride * c.height);
+        } else {
+            for (std::uint32_t y = 0; y < c.height; ++y) {
+                std::memcpy(dst + y * c.row_bytes, c.src + y * c.src_stride, c.row_bytes);
+            }
+        }
+    }
+    for (const PlannedDraw& d : draws) {
+        for (int i = 0; i < d.uniform_count; ++i) {
+            std::memcpy(static_cast<std::uint8_t*>(st.uniforms.mapped) + d.uniform_offset[i], d.uniforms[i].data.data(),
+                        d.uniforms[i].data.size() * sizeof(float));
+        }
+    }
+
+    // 3. Descriptor sets.
+    std::vector<VkDescriptorSet> sets(draws.size());
+    for (std::size_t n = 0; n < draws.size(); ++n) {
+        const PlannedDraw& d = draws[n];
+        VkDescriptorSetAllocateInfo dsai{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+        dsai.descriptorPool = st.pool;
+        dsai.descriptorSetCount = 1;
+        dsai.pSetLayouts = &st.pipes.set_layouts[d.pipeline];
+        vkAllocateDescriptorSets(vd, &dsai, &sets[n]);
+        std::vector<VkWriteDescriptorSet> writes;
+        std::array<VkDescriptorImageInfo, 4> image_infos{};
+        std::array<VkDescriptorBufferInfo, 2> buffer_infos{};
+        std::uint32_t binding = 0;
+        const auto write = [&](VkDescriptorType type, const VkDescriptorImageInfo* ii, const VkDescriptorBufferInfo* bi) {
+            VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+            w.dstSet = sets[n];
+            w.dstBinding = binding++;
+            w.descriptorCount = 1;
+            w.descriptorType = type;
+            w.pImageInfo = ii;
+            w.pBufferInfo = bi;
+            writes.push_back(w);
+        };
+        int image_slots = 0;
+        if (d.pipeline == vk::kYuv || d.pipeline == vk::kYuvFx) {
+            image_slots = 3;
+        } else if (d.pipeline == vk::kRgba || d.pipeline == vk::kRgbaFx || d.pipeline == vk::kGlyphs) {
+            image_slots = 1;
+        }
+        for (int i = 0; i < image_slots; ++i) {
+            image_infos[static_cast<std::size_t>(i)] = {VK_NULL_HANDLE,
+                                                        st.frame_images[static_cast<std::size_t>(d.images[i])].view,
+                                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            write(VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &image_infos[static_cast<std::size_t>(i)], nullptr);
+        }
+        if (image_slots > 0) {
+            image_infos[3] = {st.pipes.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+            write(VK_DESCRIPTOR_TYPE_SAMPLER, &image_infos[3], nullptr);
+        }
+        for (int i = 0; i < d.uniform_count; ++i) {
+            buffer_infos[static_cast<std::size_t>(i)] = {st.uniforms.buffer, d.uniform_offset[i],
+                                                         d.uniforms[i].data.size() * sizeof(float)};
+            write(VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, nullptr, &buffer_infos[static_cast<std::size_t>(i)]);
+        }
+        vkUpdateDescriptorSets(vd, static_cast<std::uint32_t>(writes.size()), writes.data(), 0, nullptr);
+    }
+
+    // 4. Commands: uploads, the canvas pass, the copy into the readback buffer.
+    VkCommandBuffer cb = st.cmd;
+    vkResetCommandBuffer(cb, 0);
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(cb, &begin);
+    if (!copies.empty()) {
+        std::vector<VkImageMemoryBarrier> to_dst;
+        std::vector<VkImageMemoryBarrier> to_read;
+        for (const vk::Image& img : st.frame_images) {
+            VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            b.image = img.image;
+            b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+            b.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+            b.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            to_dst.push_back(b);
+            b.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+            b.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+            b.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            b.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+            to_read.push_back(b);
+        }
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                             nullptr, static_cast<std::uint32_t>(to_dst.size()), to_dst.data());
+        for (const PendingCopy& c : copies) {
+            VkBufferImageCopy region{};
+            region.bufferOffset = c.staging_offset;
+            // Counted in texels: a decoder's padded rows are skipped by the copy.
+            region.bufferRowLength = c.direct() ? static_cast<std::uint32_t>(c.src_stride / c.texel_bytes) : c.width;
+            region.bufferImageHeight = c.height;
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {c.width, c.height, 1};
+            vkCmdCopyBufferToImage(cb, st.staging.buffer, st.frame_images[c.image].image,
+                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        }
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr,
+                             0, nullptr, static_cast<std::uint32_t>(to_read.size()), to_read.data());
+    }
+
+    VkClearValue clear{};
+    clear.color.float32[0] = canvas.background.r / 255.0F;
+    clear.color.float32[1] = canvas.background.g / 255.0F;
+    clear.color.float32[2] = canvas.background.b / 255.0F;
+    clear.color.float32[3] = canvas.background.a / 255.0F;
+    VkRenderPassBeginInfo rpbi{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    rpbi.renderPass = st.pipes.canvas_pass;
+    rpbi.framebuffer = st.framebuffer;
+    rpbi.renderArea = {{0, 0}, {canvas.width, canvas.height}};
+    rpbi.clearValueCount = 1;
+    rpbi.pClearValues = &clear;
+    vkCmdBeginRenderPass(cb, &rpbi, VK_SUBPASS_CONTENTS_INLINE);
+    // A negative height keeps clip-space y pointing up, as the placement
+    // formulas expect.
+    const VkViewport viewport{0.0F, ch, cw, -ch, 0.0F, 1.0F};
+    const VkRect2D scissor{{0, 0}, {canvas.width, canvas.height}};
+    vkCmdSetViewport(cb, 0, 1, &viewport);
+    vkCmdSetScissor(cb, 0, 1, &scissor);
+    for (std::size_t n = 0; n < draws.size(); ++n) {
+        const PlannedDraw& d = draws[n];
+        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.pipelines[d.pipeline]);
+        vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.layouts[d.pipeline], 0, 1, &sets[n], 0,
+                                nullptr);
+        vkCmdDraw(cb, 6, 1, 0, 0);
+    }
+    vkCmdEndRenderPass(cb);
+
+    VkBufferImageCopy back{};
+    back.bufferRowLength = static_cast<std::uint32_t>(st.pitch / 4);
+    back.bufferImageHeight = canvas.height;
+    back.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    back.imageExtent = {canvas.width, canvas.height, 1};
+    vkCmdCopyImageToBuffer(cb, st.canvas.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, st.readback.buffer, 1, &back);
+    VkBufferMemoryBarrier host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
+    host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    host.srcQueueFamilyIndex = host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    host.buffer = st.readback.buffer;
+    host.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &host, 0,
+                         nullptr);
+    vkEndCommandBuffer(cb);
+
+    // 5. Submit, wait without a time limit, read back.
+    vkResetFences(vd, 1, &st.fence);
+    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    si.commandBufferCount = 1;
+    si.pCommandBuffers = &cb;
+    VkResult r = vkQueueSubmit(dev.queue, 1, &si, st.fence);
+    if (r == VK_SUCCESS) {
+        r = vkWaitForFences(vd, 1, &st.fence, VK_TRUE, UINT64_MAX);
+    }
+    st.release_frame();
+    if (r != VK_SUCCESS) {
+        st.drop_canvas();
+        return std::unexpected(CompositorError{CompositorError::BufferMap{}});
+    }
+    if (!st.readback.coherent) {
+        VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+        range.memory = st.readback.memory;
+        range.size = VK_WHOLE_SIZE;
+        vkInvalidateMappedMemoryRanges(vd, 1, &range);
+    }
+    std::span<std::uint8_t> out = target.prepare(canvas.width, canvas.height);
+    const std::size_t row = std::size_t{canvas.width} * 4;
+    const auto* src = static_cast<const std::uint8_t*>(st.readback.mapped);
+    for (std::uint32_t y = 0; y < canvas.height; ++y) {
+        std::memcpy(out.data() + y * row, src + y * st.pitch, row);
+    }
+    return {};
+}
+
+}  // namespace tarvine::compositor

@@ -1,0 +1,261 @@
+// The seven layer pipelines: their descriptor layouts, the shared sampler,
+// the SPIR-V modules compiled from GLSL at build time, and the fixed state.
+
+#include "pipelines.hpp"
+
+#include <fmt/format.h>
+
+#include <span>
+#include <vector>
+
+#include "tarvine/compositor/spirv/glyph_frag.h"
+#include "tarvine/compositor/spirv/glyph_vert.h"
+#include "tarvine/compositor/spirv/rgba_frag.h"
+#include "tarvine/compositor/spirv/rgba_fx_frag.h"
+#include "tarvine/compositor/spirv/rgba_fx_vert.h"
+#include "tarvine/compositor/spirv/rgba_vert.h"
+#include "tarvine/compositor/spirv/shape_frag.h"
+#include "tarvine/compositor/spirv/shape_vert.h"
+#include "tarvine/compositor/spirv/solid_frag.h"
+#include "tarvine/compositor/spirv/solid_vert.h"
+#include "tarvine/compositor/spirv/yuv_frag.h"
+#include "tarvine/compositor/spirv/yuv_fx_frag.h"
+#include "tarvine/compositor/spirv/yuv_fx_vert.h"
+#include "tarvine/compositor/spirv/yuv_vert.h"
+
+namespace tarvine::compositor::vk {
+namespace {
+
+enum class Blend { Straight, Premultiplied };
+
+struct Spec {
+    const char* label;
+    const char* module_label;
+    const char* set_label;
+    std::span<const std::uint32_t> vert;
+    std::span<const std::uint32_t> frag;
+    Blend blend;
+    std::vector<VkDescriptorType> bindings;
+};
+
+constexpr VkDescriptorType kImage = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+constexpr VkDescriptorType kSampler = VK_DESCRIPTOR_TYPE_SAMPLER;
+constexpr VkDescriptorType kUniform = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+
+std::vector<Spec> specs() {
+    return {
+        {"tarvine.yuv", "tarvine.yuv.spv", "tarvine.yuv.bgl", yuv_vert, yuv_frag, Blend::Straight,
+         {kImage, kImage, kImage, kSampler, kUniform}},
+        {"tarvine.yuv_fx", "tarvine.yuv_fx.spv", "tarvine.yuv_fx.bgl", yuv_fx_vert, yuv_fx_frag, Blend::Straight,
+         {kImage, kImage, kImage, kSampler, kUniform, kUniform}},
+        {"tarvine.rgba", "tarvine.rgba.spv", "tarvine.rgba.bgl", rgba_vert, rgba_frag, Blend::Premultiplied,
+         {kImage, kSampler, kUniform}},
+        {"tarvine.rgba_fx", "tarvine.rgba_fx.spv", "tarvine.rgba_fx.bgl", rgba_fx_vert, rgba_fx_frag,
+         Blend::Premultiplied, {kImage, kSampler, kUniform, kUniform}},
+        {"tarvine.solid", "tarvine.solid.spv", "tarvine.solid.bgl", solid_vert, solid_frag, Blend::Straight,
+         {kUniform}},
+        {"tarvine.sdf", "tarvine.shape.spv", "tarvine.sdf.bgl", shape_vert, shape_frag, Blend::Straight, {kUniform}},
+        {"tarvine.glyphs", "tarvine.glyph.spv", "tarvine.glyphs.bgl", glyph_vert, glyph_frag, Blend::Premultiplied,
+         {kImage, kSampler, kUniform}},
+    };
+}
+
+CompositorError failed(const char* what, VkResult r) {
+    return {CompositorError::DeviceRequest{fmt::format("{}: {}", what, result_name(r))}};
+}
+
+}  // namespace
+
+void Pipelines::destroy(const Device& dev) {
+    VkDevice d = dev.device;
+    for (VkPipeline p : pipelines) {
+        if (p != VK_NULL_HANDLE) vkDestroyPipeline(d, p, nullptr);
+    }
+    for (VkPipelineLayout l : layouts) {
+        if (l != VK_NULL_HANDLE) vkDestroyPipelineLayout(d, l, nullptr);
+    }
+    for (VkDescriptorSetLayout l : set_layouts) {
+        if (l != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(d, l, nullptr);
+    }
+    for (VkShaderModule m : modules) {
+        if (m != VK_NULL_HANDLE) vkDestroyShaderModule(d, m, nullptr);
+    }
+    if (sampler != VK_NULL_HANDLE) vkDestroySampler(d, sampler, nullptr);
+    if (canvas_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, canvas_pass, nullptr);
+    *this = Pipelines{};
+}
+
+std::expected<Pipelines, CompositorError> create_pipelines(const Device& dev) {
+    Pipelines out;
+    VkDevice d = dev.device;
+    auto fail = [&](const char* what, VkResult r) {
+        out.destroy(dev);
+        return std::unexpected(failed(what, r));
+    };
+
+    VkAttachmentDescription att{};
+    att.format = VK_FORMAT_R8G8B8A8_UNORM;
+    att.samples = VK_SAMPLE_COUNT_1_BIT;
+    att.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    att.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    att.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    att.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    att.finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription sub{};
+    sub.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    sub.colorAttachmentCount = 1;
+    sub.pColorAttachments = &ref;
+    VkSubpassDependency deps[2]{};
+    deps[0].srcSubpass = VK_SUBPASS_EXTERNAL;
+    deps[0].dstSubpass = 0;
+    deps[0].srcStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    deps[0].dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    deps[0].srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+    deps[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_SHADER_READ_BIT;
+    deps[1].srcSubpass = 0;
+    deps[1].dstSubpass = VK_SUBPASS_EXTERNAL;
+    deps[1].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    deps[1].dstStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    deps[1].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    deps[1].dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    VkRenderPassCreateInfo rpci{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    rpci.attachmentCount = 1;
+    rpci.pAttachments = &att;
+    rpci.subpassCount = 1;
+    rpci.pSubpasses = &sub;
+    rpci.dependencyCount = 2;
+    rpci.pDependencies = deps;
+    if (VkResult r = vkCreateRenderPass(d, &rpci, nullptr, &out.canvas_pass); r != VK_SUCCESS) {
+        return fail("render pass", r);
+    }
+    dev.label(VK_OBJECT_TYPE_RENDER_PASS, reinterpret_cast<std::uint64_t>(out.canvas_pass), "tarvine.pass");
+
+    VkSamplerCreateInfo sci{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    sci.magFilter = VK_FILTER_LINEAR;
+    sci.minFilter = VK_FILTER_LINEAR;
+    sci.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sci.addressModeU = sci.addressModeV = sci.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sci.maxAnisotropy = 1.0F;
+    sci.minLod = 0.0F;
+    sci.maxLod = 32.0F;
+    if (VkResult r = vkCreateSampler(d, &sci, nullptr, &out.sampler); r != VK_SUCCESS) {
+        return fail("sampler", r);
+    }
+    dev.label(VK_OBJECT_TYPE_SAMPLER, reinterpret_cast<std::uint64_t>(out.sampler), "tarvine.sampler");
+
+    const std::vector<Spec> all = specs();
+    for (int k = 0; k < kPipelineCount; ++k) {
+        const Spec& s = all[static_cast<std::size_t>(k)];
+        std::vector<VkDescriptorSetLayoutBinding> binds;
+        for (std::uint32_t i = 0; i < s.bindings.size(); ++i) {
+            VkDescriptorSetLayoutBinding b{};
+            b.binding = i;
+            b.descriptorType = s.bindings[i];
+            b.descriptorCount = 1;
+            b.stageFlags = s.bindings[i] == kUniform ? (VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT)
+                                                     : VK_SHADER_STAGE_FRAGMENT_BIT;
+            binds.push_back(b);
+        }
+        VkDescriptorSetLayoutCreateInfo dl{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+        dl.bindingCount = static_cast<std::uint32_t>(binds.size());
+        dl.pBindings = binds.data();
+        if (VkResult r = vkCreateDescriptorSetLayout(d, &dl, nullptr, &out.set_layouts[k]); r != VK_SUCCESS) {
+            return fail("descriptor set layout", r);
+        }
+        dev.label(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, reinterpret_cast<std::uint64_t>(out.set_layouts[k]),
+                  s.set_label);
+        VkPipelineLayoutCreateInfo pl{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+        pl.setLayoutCount = 1;
+        pl.pSetLayouts = &out.set_layouts[k];
+        if (VkResult r = vkCreatePipelineLayout(d, &pl, nullptr, &out.layouts[k]); r != VK_SUCCESS) {
+            return fail("pipeline layout", r);
+        }
+        dev.label(VK_OBJECT_TYPE_PIPELINE_LAYOUT, reinterpret_cast<std::uint64_t>(out.layouts[k]), s.label);
+
+        VkShaderModule mods[2];
+        const std::span<const std::uint32_t> code[2] = {s.vert, s.frag};
+        for (int st = 0; st < 2; ++st) {
+            VkShaderModuleCreateInfo smci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+            smci.codeSize = code[st].size_bytes();
+            smci.pCode = code[st].data();
+            if (VkResult r = vkCreateShaderModule(d, &smci, nullptr, &mods[st]); r != VK_SUCCESS) {
+                return fail("shader module", r);
+            }
+            out.modules[static_cast<std::size_t>(2 * k + st)] = mods[st];
+            dev.label(VK_OBJECT_TYPE_SHADER_MODULE, reinterpret_cast<std::uint64_t>(mods[st]), s.module_label);
+        }
+        VkPipelineShaderStageCreateInfo stages[2]{};
+        stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                     mods[0], "main", nullptr};
+        stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                     mods[1], "main", nullptr};
+
+        VkVertexInputBindingDescription glyph_binding{0, 48, VK_VERTEX_INPUT_RATE_INSTANCE};
+        VkVertexInputAttributeDescription glyph_attrs[3] = {
+            {0, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 0},
+            {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 16},
+            {2, 0, VK_FORMAT_R32G32B32A32_SFLOAT, 32},
+        };
+        VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+        if (k == kGlyphs) {
+            vi.vertexBindingDescriptionCount = 1;
+            vi.pVertexBindingDescriptions = &glyph_binding;
+            vi.vertexAttributeDescriptionCount = 3;
+            vi.pVertexAttributeDescriptions = glyph_attrs;
+        }
+        VkPipelineInputAssemblyStateCreateInfo ia{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+        ia.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+        VkPipelineViewportStateCreateInfo vp{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+        vp.viewportCount = 1;
+        vp.scissorCount = 1;
+        VkPipelineRasterizationStateCreateInfo rs{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+        rs.polygonMode = VK_POLYGON_MODE_FILL;
+        rs.cullMode = VK_CULL_MODE_NONE;
+        rs.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+        rs.lineWidth = 1.0F;
+        VkPipelineMultisampleStateCreateInfo ms{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+        ms.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+        VkPipelineColorBlendAttachmentState cb{};
+        cb.blendEnable = VK_TRUE;
+        cb.srcColorBlendFactor =
+            s.blend == Blend::Straight ? VK_BLEND_FACTOR_SRC_ALPHA : VK_BLEND_FACTOR_ONE;
+        cb.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.colorBlendOp = VK_BLEND_OP_ADD;
+        cb.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        cb.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.alphaBlendOp = VK_BLEND_OP_ADD;
+        cb.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                            VK_COLOR_COMPONENT_A_BIT;
+        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+        blend.attachmentCount = 1;
+        blend.pAttachments = &cb;
+        const VkDynamicState dyn_states[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        VkPipelineDynamicStateCreateInfo dyn{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+        dyn.dynamicStateCount = 2;
+        dyn.pDynamicStates = dyn_states;
+
+        VkGraphicsPipelineCreateInfo gp{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        gp.stageCount = 2;
+        gp.pStages = stages;
+        gp.pVertexInputState = &vi;
+        gp.pInputAssemblyState = &ia;
+        gp.pViewportState = &vp;
+        gp.pRasterizationState = &rs;
+        gp.pMultisampleState = &ms;
+        gp.pColorBlendState = &blend;
+        gp.pDynamicState = &dyn;
+        gp.layout = out.layouts[k];
+        gp.renderPass = out.canvas_pass;
+        gp.subpass = 0;
+        if (VkResult r = vkCreateGraphicsPipelines(d, VK_NULL_HANDLE, 1, &gp, nullptr, &out.pipelines[k]);
+            r != VK_SUCCESS) {
+            return fail("graphics pipeline", r);
+        }
+        dev.label(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(out.pipelines[k]), s.label);
+    }
+    return out;
+}
+
+}  // namespace tarvine::compositor::vk
