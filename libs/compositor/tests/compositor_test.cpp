@@ -9,6 +9,7 @@
 
 #include "tarvine/compositor/compositor.hpp"
 #include "tarvine/decoder/frame.hpp"
+#include "tarvine/encoder/yuv.hpp"
 
 namespace tarvine::compositor {
 namespace {
@@ -194,6 +195,29 @@ TEST_F(CompositorGpu, YuvFramesConvertLimitedRangeBt709) {
     EXPECT_PIXEL(s, 54, 12, 255, 255, 255, 255);
     const auto r = s.at(32, 40);
     EXPECT_TRUE(near(r, {255, 0, 0, 255}, 2)) << r[0] << ", " << r[1] << ", " << r[2];
+
+    // Red through the encoder's own converter.
+    std::vector<std::uint8_t> rgba(16 * 16 * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = 255;
+        rgba[i + 3] = 255;
+    }
+    const std::vector<std::uint8_t> packed = encoder::yuv::rgba_to_nv12(rgba, 16, 16, 64, true);
+    ASSERT_EQ(packed.size(), 16U * 16 * 3 / 2);
+    decoder::DecodedFrame converted;
+    converted.pixel_format = decoder::PixelFormat::Nv12;
+    converted.coded_width = 16;
+    converted.coded_height = 16;
+    converted.visible = {0, 0, 16, 16};
+    converted.storage = std::vector<decoder::Plane>{
+        {std::vector<std::uint8_t>(packed.begin(), packed.begin() + 256), 16, 16},
+        {std::vector<std::uint8_t>(packed.begin() + 256, packed.end()), 16, 8}};
+    CompositorLayer e;
+    e.source = source::Yuv{&converted};
+    e.placement = {8, 40, 16, 16, 0, 1.0F};
+    Sink u = render(kCanvas, {e});
+    const auto v = u.at(8, 40);
+    EXPECT_TRUE(near(v, {255, 0, 0, 255}, 2)) << v[0] << ", " << v[1] << ", " << v[2];
 
     // The same picture as I420.
     decoder::DecodedFrame i420;
