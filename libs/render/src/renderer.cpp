@@ -30,12 +30,6 @@ private:
     engine::FrameSink& sink_;
 };
 
-struct Timings {
-    double decode_ms = 0;
-    double raster_ms = 0;
-    double composite_ms = 0;
-};
-
 // A failure of one realisation, with the compositor's kind kept so that the
 // retry can test it.
 struct Failure {
@@ -189,8 +183,7 @@ public:
         return out;
     }
 
-    // How long the stages of the last frame took.
-    [[nodiscard]] const Timings& stage_timings() const { return timings_; }
+    [[nodiscard]] engine::StageTimings last_stage_timings() const override { return timings_; }
 
 private:
     std::expected<ResolvedFrame, RenderError> resolved(const models::Project& project, core::RationalTime at,
@@ -281,7 +274,7 @@ private:
     bool motion_blur_ = false;
     bool cpu_frames_ = false;
     std::uint64_t frames_rendered_ = 0;
-    Timings timings_;
+    engine::StageTimings timings_;
 };
 
 }  // namespace

@@ -144,6 +144,9 @@ TEST(RendererGpu, EmptyFrameLogsItsTimingAtTrace) {
     EXPECT_TRUE(sink->lines[0].second.starts_with("frame render: ")) << sink->lines[0].second;
     EXPECT_NE(sink->lines[0].second.find(" ms "), std::string::npos);
     EXPECT_TRUE(sink->lines[0].second.ends_with("layers=0")) << sink->lines[0].second;
+    const engine::StageTimings t = e.renderer().last_stage_timings();
+    EXPECT_EQ(t.decode_ms, 0.0);
+    EXPECT_GT(t.composite_ms, 0.0);
 }
 
 TEST(RendererGpu, GestureOnTheTopClipGivesAStraightSpriteAndNoForeground) {
