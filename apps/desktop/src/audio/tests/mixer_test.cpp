@@ -19,61 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeMixSource;
 using testing::LogCapture;
+using testing::Rig;
 using testing::Received;
 using testing::eventually;
 using testing::project_at;
-
-// The mixer thread on the fake mix, with the test as the output: commands
-// may be queued before the thread starts, so that they reach it as one batch.
-class Rig {
-public:
-    Rig() {
-        auto [command_sender, command_receiver] = make_command_channel();
-        auto [block_sender, block_receiver] = make_block_channel();
-        commands.emplace(std::move(command_sender));
-        command_receiver_.emplace(std::move(command_receiver));
-        block_sender_.emplace(std::move(block_sender));
-        blocks.emplace(std::move(block_receiver));
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-    ~Rig() {
-        commands.reset();
-        blocks.reset();
-        if (thread.joinable()) thread.join();
-    }
-
-    void send(AudioCommand command) { ASSERT_TRUE(commands->send(std::move(command))); }
-
-    void start() {
-        thread = start_mixer_thread(std::move(*command_receiver_), std::move(*block_sender_), source);
-    }
-
-    std::optional<Received> next(std::chrono::milliseconds limit = 2000ms) {
-        AudioBlock* block = nullptr;
-        if (!eventually([&] { return (block = blocks->try_receive()) != nullptr; }, limit)) return std::nullopt;
-        Received copy{{block->samples.begin(), block->samples.end()}, block->sequence};
-        blocks->release(block);
-        return copy;
-    }
-
-    // Skips blocks of other sequences (made before the latest command).
-    std::optional<Received> next_of(std::uint64_t sequence) {
-        for (;;) {
-            auto block = next();
-            if (!block || block->sequence == sequence) return block;
-        }
-    }
-
-    std::shared_ptr<FakeMixSource> source = std::make_shared<FakeMixSource>();
-    std::optional<CommandSender> commands;
-    std::optional<BlockReceiver> blocks;
-    std::thread thread;
-
-private:
-    std::optional<CommandReceiver> command_receiver_;
-    std::optional<BlockSender> block_sender_;
-};
 
 TEST(MixerLoop, PlayStartsAtTheFramesSampleAndBlocksFollowOneAnother) {
     struct Case {
@@ -113,7 +62,7 @@ TEST(MixerLoop, PlayFollowedAtOnceByStopSendsNothing) {
     rig.send(Stop{});
     rig.start();
     EXPECT_FALSE(rig.next(100ms));
-    EXPECT_EQ(rig.source->decodes.load(), 0);
+    EXPECT_EQ(rig.fake->decodes.load(), 0);
 }
 
 TEST(MixerLoop, ScrubSendsFourBlocksAndStopsByItself) {
@@ -155,7 +104,7 @@ TEST(MixerLoop, NewFrameRateDuringPlaybackKeepsTheCurrentFrame) {
 TEST(MixerLoop, MixFailureMutesUntilTheNextPlay) {
     LogCapture log;
     Rig rig;
-    rig.source->fail_at = 48000 + 1024;
+    rig.fake->fail_at = 48000 + 1024;
     rig.send(SetProject{project_at({30, 1})});
     rig.send(Play{30, 1});
     rig.start();
@@ -173,10 +122,10 @@ TEST(MixerLoop, MixFailureMutesUntilTheNextPlay) {
                                  "audio mix failed, muting until the next edit/seek: decode audio source: broken"));
 
     // Stop builds nothing, so the mix stays gone; the next play rebuilds it.
-    const int builds = rig.source->builds.load();
+    const int builds = rig.fake->builds.load();
     rig.send(Stop{});
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(rig.source->builds.load(), builds);
+    EXPECT_EQ(rig.fake->builds.load(), builds);
     rig.send(Play{0, 2});
     auto after = rig.next_of(2);
     ASSERT_TRUE(after);
@@ -190,12 +139,12 @@ TEST(MixerLoop, FullChannelIsNotMixedInto) {
     rig.send(Play{0, 1});
     rig.start();
     const int ahead = static_cast<int>(kBlockChannelCapacity);
-    ASSERT_TRUE(eventually([&] { return rig.source->decodes.load() >= ahead; }));
+    ASSERT_TRUE(eventually([&] { return rig.fake->decodes.load() >= ahead; }));
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(rig.source->decodes.load(), ahead);
+    EXPECT_EQ(rig.fake->decodes.load(), ahead);
 
     ASSERT_TRUE(rig.next());
-    EXPECT_TRUE(eventually([&] { return rig.source->decodes.load() == ahead + 1; }));
+    EXPECT_TRUE(eventually([&] { return rig.fake->decodes.load() == ahead + 1; }));
 }
 
 TEST(MixerLoop, ClosingEitherChannelEndsTheThread) {
@@ -219,7 +168,7 @@ TEST(MixerLoop, ClosingEitherChannelEndsTheThread) {
             return std::string_view(name) == "tarvine-audio-m";
         }));
         rig.blocks.reset();
-        EXPECT_TRUE(eventually([&] { return !rig.commands->send(Stop{}); }));
+        EXPECT_TRUE(eventually([&] { return !rig.commands->receiver_alive(); }));
     }
 }
 

@@ -5,6 +5,9 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "audio/log.hpp"
+#include "audio/mixer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace tarvine::desktop::audio::testing {
 namespace {
@@ -77,6 +80,50 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::lines() const {
     return sink_->snapshot();
+}
+
+Rig::Rig(std::shared_ptr<MixSource> mix) {
+    if (mix) {
+        source = std::move(mix);
+    } else {
+        fake = std::make_shared<FakeMixSource>();
+        source = fake;
+    }
+    auto [command_sender, command_receiver] = make_command_channel();
+    auto [block_sender, block_receiver] = make_block_channel();
+    commands.emplace(std::move(command_sender));
+    command_receiver_.emplace(std::move(command_receiver));
+    block_sender_.emplace(std::move(block_sender));
+    blocks.emplace(std::move(block_receiver));
+}
+
+Rig::~Rig() {
+    commands.reset();
+    blocks.reset();
+    if (thread.joinable()) thread.join();
+}
+
+void Rig::send(AudioCommand command) {
+    ASSERT_TRUE(commands->send(std::move(command)));
+}
+
+void Rig::start() {
+    thread = start_mixer_thread(std::move(*command_receiver_), std::move(*block_sender_), source);
+}
+
+std::optional<Received> Rig::next(std::chrono::milliseconds limit) {
+    AudioBlock* block = nullptr;
+    if (!eventually([&] { return (block = blocks->try_receive()) != nullptr; }, limit)) return std::nullopt;
+    Received copy{{block->samples.begin(), block->samples.end()}, block->sequence};
+    blocks->release(block);
+    return copy;
+}
+
+std::optional<Received> Rig::next_of(std::uint64_t sequence) {
+    for (;;) {
+        auto block = next();
+        if (!block || block->sequence == sequence) return block;
+    }
 }
 
 }  // namespace tarvine::desktop::audio::testing

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "audio/block_channel.hpp"
 #include "audio/mix_source.hpp"
+#include "audio/protocol.hpp"
 #include "tarvine/core/time.hpp"
 #include "tarvine/models/project.hpp"
 
@@ -65,5 +67,33 @@ bool eventually(F done, std::chrono::milliseconds limit = std::chrono::milliseco
     }
     return true;
 }
+
+// The mixer thread with the test as the output: commands may be queued
+// before the thread starts, so that they reach it as one batch. Runs on the
+// fake mix unless given a source.
+class Rig {
+public:
+    explicit Rig(std::shared_ptr<MixSource> mix = nullptr);
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+    ~Rig();
+
+    void send(AudioCommand command);
+    void start();
+    // The next block, copied and given back to the pool; none after `limit`.
+    std::optional<Received> next(std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+    // Skips blocks of other sequences (made before the latest command).
+    std::optional<Received> next_of(std::uint64_t sequence);
+
+    std::shared_ptr<FakeMixSource> fake;
+    std::shared_ptr<MixSource> source;
+    std::optional<CommandSender> commands;
+    std::optional<BlockReceiver> blocks;
+    std::thread thread;
+
+private:
+    std::optional<CommandReceiver> command_receiver_;
+    std::optional<BlockSender> block_sender_;
+};
 
 }  // namespace tarvine::desktop::audio::testing
