@@ -1,93 +1,168 @@
-// Playback sound: the output's data callback against a memcpy of the same
-// samples, the delay from a play command to its first block, and a minute of
-// edits arriving ten times a second while a consumer paced like a 48 kHz
-// device plays. The ratio_* counters put each figure against its reference
+// Playback sound on the export's mixdown: mixing one block of eight stereo
+// tracks, rebuilding the mix of a 1,000-clip project, the output's data
+// callback, the delay from a play command to its first block, and a minute
+// of edits arriving ten times a second while a consumer paced like a 48 kHz
+// device plays. Each ratio_* counter puts a figure against its reference:
+// the block's own duration, a fixed budget, or a memcpy or a project copy
 // measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "audio/block_channel.hpp"
-#include "audio/protocol.hpp"
+#include "audio/export_audio.hpp"
 #include "audio/mixer.hpp"
 #include "audio/output.hpp"
+#include "audio/tests/wav_file.hpp"
 #include "tarvine/models/project.hpp"
 
 namespace {
 
 using namespace tarvine::desktop::audio;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 namespace models = tarvine::models;
+namespace core = tarvine::core;
 
-// Eight stereo sine tracks summed: a stand-in for the mixdown with some work
-// per sample, so that the mixer's timing is not all channel overhead.
-class SineMix : public MixState {
+constexpr core::Rational k30{30, 1};
+constexpr double kBlockSeconds = static_cast<double>(kBlockFrames) / kSampleRate;
+
+// A 20-second tone and two projects playing it: eight tracks of one long
+// clip each, and eight tracks of 125 one-second clips (1,000 clips).
+class Media {
 public:
-    std::expected<void, std::string> decode_source(std::int64_t position,
-                                                   std::span<float, kBlockSamples> out) override {
-        for (int track = 0; track < 8; ++track) {
-            const double step = 2.0 * std::numbers::pi * (110.0 * (track + 1)) / kSampleRate;
-            for (std::size_t i = 0; i < kBlockFrames; ++i) {
-                const auto s = static_cast<float>(0.1 * std::sin(step * static_cast<double>(position + static_cast<std::int64_t>(i))));
-                out[2 * i] += s;
-                out[2 * i + 1] += s;
+    Media() {
+        std::string pattern = (fs::temp_directory_path() / "tarvine-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        const fs::path tone = dir_ / "tone.wav";
+        const auto failed = tarvine::desktop::audio::testing::write_wav(tone, 20 * kSampleRate, [](std::int64_t f) {
+            return static_cast<float>(0.2 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(f) / kSampleRate));
+        });
+        if (!failed.empty()) throw std::runtime_error(failed);
+        eight_tracks = make(tone, 1, 600);
+        thousand_clips = make(tone, 125, 30);
+    }
+    ~Media() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::shared_ptr<const models::Project> eight_tracks;
+    std::shared_ptr<const models::Project> thousand_clips;
+
+private:
+    static std::shared_ptr<const models::Project> make(const fs::path& tone, int clips_per_track, std::int64_t ticks) {
+        auto project = std::make_shared<models::Project>(*models::Project::make("bench", k30));
+        for (int t = 0; t < 8; ++t) {
+            const auto track =
+                *project->timeline.push_track(models::Track::make(*models::TrackId::next(), models::TrackKind::Audio, "A"));
+            for (int c = 0; c < clips_per_track; ++c) {
+                models::MediaSource source;
+                source.id = *models::MediaId::next();
+                source.path = tone;
+                source.frame_rate = k30;
+                source.duration = {600, k30};
+                source.has_audio = true;
+                project->add_media(source);
+                auto clip = models::Clip::make(*models::ClipId::next(),
+                                               models::clip_source::Media{source.id, {{0, k30}, {ticks, k30}}},
+                                               {{c * ticks, k30}, {ticks, k30}});
+                if (!project->timeline.insert_clip(track, std::move(clip))) throw std::runtime_error("insert clip");
             }
         }
-        return {};
+        return project;
     }
+
+    fs::path dir_;
 };
 
-class SineSource : public MixSource {
-public:
-    std::expected<std::unique_ptr<MixState>, std::string> mix_range(const models::Project&) override {
-        return std::make_unique<SineMix>();
-    }
-};
+const Media& media() {
+    static const Media m;
+    return m;
+}
 
-std::shared_ptr<const models::Project> project() {
-    static const auto made = std::make_shared<const models::Project>(
-        *models::Project::make("bench", tarvine::core::Rational{30, 1}));
-    return made;
+template <class F>
+double seconds_per_call(F f, int rounds) {
+    double best = 1e9;
+    for (int pass = 0; pass < 5; ++pass) {
+        const auto start = Clock::now();
+        for (int r = 0; r < rounds; ++r) f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / rounds);
+    }
+    return best;
+}
+
+// ---- the mixdown
+
+void BM_DecodeSourceEightTracks(benchmark::State& state) {
+    ExportAudioSource source;
+    auto mix = source.mix_range(*media().eight_tracks);
+    if (!mix || !*mix) {
+        state.SkipWithError("no mix");
+        return;
+    }
+    AudioBlock block;
+    std::int64_t position = 0;
+    for (auto _ : state) {
+        std::fill(block.samples.begin(), block.samples.end(), 0.0f);
+        if (!(*mix)->decode_source(position, std::span<float, kBlockSamples>(block.samples))) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        benchmark::DoNotOptimize(block.samples.data());
+        position = (position + static_cast<std::int64_t>(kBlockFrames)) % (15 * kSampleRate);
+    }
+    state.counters["ratio_to_block_duration"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBlockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+double project_copy_seconds() {
+    static const double s = seconds_per_call(
+        [] { benchmark::DoNotOptimize(std::make_shared<models::Project>(*media().thousand_clips)); }, 50);
+    return s;
+}
+
+void BM_MixRangeThousandClips(benchmark::State& state) {
+    ExportAudioSource source;
+    for (auto _ : state) {
+        auto mix = source.mix_range(*media().thousand_clips);
+        benchmark::DoNotOptimize(mix);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["project_copy_us"] = project_copy_seconds() * 1e6;
+    state.counters["ratio_to_5ms"] =
+        benchmark::Counter(n * 0.005, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ratio_to_project_copy"] =
+        benchmark::Counter(n * project_copy_seconds(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // ---- the data callback
 
 constexpr std::size_t kDeviceFrames = kBlockFrames;
 
-void BM_MemcpyReference(benchmark::State& state) {
-    std::vector<float> in(kDeviceFrames * 2, 0.25f);
-    std::vector<float> out(kDeviceFrames * 2);
-    for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), out.size() * sizeof(float));
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size() * sizeof(float)));
-}
-
 double memcpy_seconds() {
     static const double s = [] {
         std::vector<float> in(kDeviceFrames * 2, 0.25f);
         std::vector<float> out(kDeviceFrames * 2);
-        constexpr int kRounds = 100000;
-        double best = 1.0;
-        for (int pass = 0; pass < 5; ++pass) {
-            const auto start = Clock::now();
-            for (int r = 0; r < kRounds; ++r) {
+        return seconds_per_call(
+            [&] {
                 std::memcpy(out.data(), in.data(), out.size() * sizeof(float));
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / kRounds);
-        }
-        return best;
+            },
+            100000);
     }();
     return s;
 }
@@ -111,67 +186,52 @@ void BM_FillOutputStereo(benchmark::State& state) {
     if (shared->underruns.load() != 0) state.SkipWithError("the callback ran out of blocks");
     state.counters["memcpy_ns"] = memcpy_seconds() * 1e9;
     state.counters["ratio_to_memcpy"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * memcpy_seconds(),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        static_cast<double>(state.iterations()) * memcpy_seconds(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // ---- the mixer thread
 
-struct RunningMixer {
-    RunningMixer() {
-        auto [cs, cr] = make_command_channel();
-        auto [bs, br] = make_block_channel();
-        commands = std::make_unique<CommandSender>(std::move(cs));
-        blocks = std::make_unique<BlockReceiver>(std::move(br));
-        thread = start_mixer_thread(std::move(cr), std::move(bs), std::make_shared<SineSource>());
-        commands->send(SetProject{project()});
-    }
-    ~RunningMixer() {
-        commands.reset();
-        blocks.reset();
-        thread.join();
-    }
-    std::unique_ptr<CommandSender> commands;
-    std::unique_ptr<BlockReceiver> blocks;
-    std::thread thread;
-};
-
-// What a rebuild costs with this source: the reference's second part.
 double rebuild_seconds() {
     static const double s = [] {
-        SineSource source;
-        constexpr int kRounds = 10000;
-        const auto start = Clock::now();
-        for (int r = 0; r < kRounds; ++r) benchmark::DoNotOptimize(source.mix_range(*project()));
-        return std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
+        ExportAudioSource source;
+        return seconds_per_call([&] { benchmark::DoNotOptimize(source.mix_range(*media().eight_tracks)); }, 200);
     }();
     return s;
 }
 
 void BM_CommandToFirstBlock(benchmark::State& state) {
-    RunningMixer mixer;
+    auto [commands, command_receiver] = make_command_channel();
+    auto [block_sender, blocks] = make_block_channel();
+    std::thread mixer = start_mixer_thread(std::move(command_receiver), std::move(block_sender),
+                                           std::make_shared<ExportAudioSource>());
+    commands.send(SetProject{media().eight_tracks});
     std::uint64_t sequence = 0;
     double total = 0.0;
     for (auto _ : state) {
         ++sequence;
         const auto start = Clock::now();
-        mixer.commands->send(Play{static_cast<std::int64_t>(sequence) * 30, sequence});
+        commands.send(Play{static_cast<std::int64_t>(sequence % 400), sequence});
         for (;;) {
-            AudioBlock* block = mixer.blocks->try_receive();
+            AudioBlock* block = blocks.try_receive();
             if (block == nullptr) continue;
             const bool ours = block->sequence == sequence;
-            mixer.blocks->release(block);
+            blocks.release(block);
             if (ours) break;
         }
-        const auto elapsed = Clock::now() - start;
-        total += std::chrono::duration<double>(elapsed).count();
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-        mixer.commands->send(Stop{});
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        total += elapsed;
+        state.SetIterationTime(elapsed);
+        commands.send(Stop{});
     }
+    {
+        auto gone = std::move(blocks);
+    }
+    mixer.join();
     const double budget = std::chrono::duration<double>(kCommandWait).count() + rebuild_seconds();
-    state.counters["first_block_us"] = total / static_cast<double>(state.iterations()) * 1e6;
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["first_block_us"] = mean * 1e6;
     state.counters["budget_us"] = budget * 1e6;
-    state.counters["ratio_to_budget"] = total / static_cast<double>(state.iterations()) / budget;
+    state.counters["ratio_to_budget"] = mean / budget;
 }
 
 // A consumer calling the data callback for 512 frames at the pace of a
@@ -179,16 +239,17 @@ void BM_CommandToFirstBlock(benchmark::State& state) {
 void BM_EditsDuringPlayback(benchmark::State& state) {
     const auto seconds = std::chrono::seconds(state.range(0));
     for (auto _ : state) {
-        auto [cs, cr] = make_command_channel();
-        auto [bs, br] = make_block_channel();
+        auto [commands, command_receiver] = make_command_channel();
+        auto [block_sender, block_receiver] = make_block_channel();
         auto shared = std::make_shared<AudioShared>();
-        auto output = std::make_unique<OutputState>(std::move(br), shared);
-        std::thread mixer = start_mixer_thread(std::move(cr), std::move(bs), std::make_shared<SineSource>());
-        cs.send(SetProject{project()});
+        auto output = std::make_unique<OutputState>(std::move(block_receiver), shared);
+        std::thread mixer = start_mixer_thread(std::move(command_receiver), std::move(block_sender),
+                                               std::make_shared<ExportAudioSource>());
+        commands.send(SetProject{media().eight_tracks});
         shared->generation = 1;
-        cs.send(Play{0, 1});
-        // Like a device starting after the first blocks are mixed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        commands.send(Play{0, 1});
+        // Like a device starting once the first blocks are mixed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         shared->playing = true;
 
         constexpr std::size_t kFrames = 512;
@@ -197,17 +258,21 @@ void BM_EditsDuringPlayback(benchmark::State& state) {
         const auto start = Clock::now();
         auto next_call = start;
         auto next_edit = start;
+        int edits = 0;
         while (Clock::now() - start < seconds) {
             if (Clock::now() >= next_edit) {
-                cs.send(SetProject{std::make_shared<const models::Project>(*project())});
+                // A publish: one fresh copy of the project per edit.
+                commands.send(SetProject{std::make_shared<const models::Project>(*media().eight_tracks)});
                 next_edit += std::chrono::milliseconds(100);
+                ++edits;
             }
             fill_output(*output, out, 2);
             next_call += period;
             std::this_thread::sleep_until(next_call);
         }
+        state.counters["edits"] = edits;
         state.counters["underruns"] = static_cast<double>(shared->underruns.load());
-        state.counters["frames_played"] = static_cast<double>(shared->frames_played.load());
+        state.counters["seconds_played"] = static_cast<double>(shared->frames_played.load()) / kSampleRate;
         output.reset();
         mixer.join();
     }
@@ -215,7 +280,8 @@ void BM_EditsDuringPlayback(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DecodeSourceEightTracks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixRangeThousandClips)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillOutputStereo)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CommandToFirstBlock)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_EditsDuringPlayback)->Arg(60)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
