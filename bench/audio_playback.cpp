@@ -259,6 +259,7 @@ void BM_EditsDuringPlayback(benchmark::State& state) {
         auto next_call = start;
         auto next_edit = start;
         int edits = 0;
+        double first_underrun = -1.0;
         while (Clock::now() - start < seconds) {
             if (Clock::now() >= next_edit) {
                 // A publish: one fresh copy of the project per edit.
@@ -267,10 +268,14 @@ void BM_EditsDuringPlayback(benchmark::State& state) {
                 ++edits;
             }
             fill_output(*output, out, 2);
+            if (first_underrun < 0.0 && shared->underruns.load() != 0) {
+                first_underrun = std::chrono::duration<double>(Clock::now() - start).count();
+            }
             next_call += period;
             std::this_thread::sleep_until(next_call);
         }
         state.counters["edits"] = edits;
+        state.counters["first_underrun_s"] = first_underrun;
         state.counters["underruns"] = static_cast<double>(shared->underruns.load());
         state.counters["seconds_played"] = static_cast<double>(shared->frames_played.load()) / kSampleRate;
         output.reset();

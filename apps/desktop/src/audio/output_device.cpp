@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 
 #include "audio/block_channel.hpp"
+#include "audio/export_audio.hpp"
 #include "audio/log.hpp"
 #include "audio/mixer.hpp"
 
@@ -162,6 +163,10 @@ OpenedOutput open_output(std::shared_ptr<MixSource> source) {
     if (opened) return std::move(*opened);
     logger().warn("audio output unavailable, playback clock falls back to wall time: {}", opened.error());
     return OpenedOutput{};
+}
+
+OpenedOutput open_output() {
+    return open_output(std::make_shared<ExportAudioSource>());
 }
 
 }  // namespace tarvine::desktop::audio

@@ -47,4 +47,7 @@ struct OpenedOutput {
 // without sender and with sample rate 0.
 OpenedOutput open_output(std::shared_ptr<MixSource> source);
 
+// The same, playing the export's mixdown (ExportAudioSource).
+OpenedOutput open_output();
+
 }  // namespace tarvine::desktop::audio
