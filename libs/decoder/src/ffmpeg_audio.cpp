@@ -235,6 +235,10 @@ public:
                 return {};
             }
         }
+        if (fresh_ && a == 0) {
+            // Just opened: the demuxer already stands at the start.
+            return anchor(0);
+        }
         if (known_length_ && a >= *known_length_) {
             clear_buffer();
             end_of_stream_ = true;
@@ -248,6 +252,7 @@ public:
         const int rc = av_seek_frame(format_, stream_index_, static_cast<std::int64_t>(ts), AVSEEK_FLAG_BACKWARD);
         if (rc < 0) return av_fail(Kind::Seek, path_, "av_seek_frame", rc);
         ++demuxer_seeks_;
+        fresh_ = false;
         avcodec_flush_buffers(codec_);
         if (swr_ != nullptr) {
             swr_close(swr_);
@@ -410,6 +415,7 @@ private:
     // Decodes until frames are added; false at the end of the stream.
     std::expected<bool, MediaError> refill() {
         if (end_of_stream_) return false;
+        fresh_ = false;
         trim_history();
         const std::size_t before = buffer_.size();
         for (int attempt = 0; attempt < kReadBudget; ++attempt) {
@@ -488,6 +494,7 @@ private:
     bool end_of_stream_ = false;
     bool demuxer_ended_ = false;
     std::uint64_t demuxer_seeks_ = 0;
+    bool fresh_ = true;  // nothing decoded and no seek since opening
 };
 
 }  // namespace

@@ -236,6 +236,27 @@ TEST(AudioMix, ASourceThatEndsEarlyGoesSilentForGood) {
     for (float v : out) ASSERT_EQ(v, 0.0F);
 }
 
+TEST(AudioMix, DenoisedClipsAreHeardThroughTheDenoiserInStep) {
+    Fixture f;
+    f.clip(f.track(), "voice", 0, 60).denoise = true;
+    f.media["voice"].signal = [](std::int64_t i, std::size_t) { return i == 3000 ? 0.5F : 0.0F; };
+    auto sources = f.sources();
+    // The suppressor's analysis and delay without its noise reduction.
+    sources.suppressor = [] { return tarvine::render::make_speex_suppressor(false); };
+    auto m = AudioMix::create(f.project, sources);
+    ASSERT_TRUE(m.has_value());
+    std::vector<float> out(2 * 4800);
+    ASSERT_TRUE(m->mix_into(0, out).has_value());
+    std::size_t peak = 0;
+    for (std::size_t k = 0; k < 4800; ++k) {
+        if (std::abs(out[2 * k]) > std::abs(out[2 * peak])) peak = k;
+    }
+    EXPECT_EQ(peak, 3000U);
+    EXPECT_NEAR(out[2 * peak], 0.5F, 1e-3F);
+    // The denoiser throws its first block away, so it reads one block more.
+    EXPECT_EQ(f.media["voice"].log->read_sizes, (std::vector<std::size_t>{4800, 480}));
+}
+
 TEST(AudioMix, SourceFailuresNameTheFile) {
     Fixture f;
     f.clip(f.track(), "gone.wav", 0, 30);
