@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui_contract/icon_provider.hpp"
 #include "ui_contract/shared_globals.hpp"
 
 // Generated with the QML module; referencing it keeps the static library's
@@ -22,6 +23,7 @@ void prepare_engine(QQmlEngine& engine) {
     static volatile auto keep_registrations = &qml_register_types_Tarvine;
     (void)keep_registrations;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("icons"), new IconProvider());
 }
 
 MainWindow::MainWindow(const QUrl& root)

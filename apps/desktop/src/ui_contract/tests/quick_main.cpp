@@ -2,6 +2,8 @@
 // with its own block of UI globals and a probe through which the tests
 // install recording handlers and drive the application-side writers.
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -42,6 +44,14 @@ public:
         g_.timeline().on_undo([this] { record(QStringLiteral("undo")); });
         g_.templates().on_use_template([this](int index) { record(QStringLiteral("use_template %1").arg(index)); });
         g_.track_query().on_list_contains([](const QStringList& ids, const QString& id) { return ids.contains(id); });
+    }
+
+    // The window colour scheme as the platform would report it.
+    Q_INVOKABLE void set_dark_scheme(bool dark) {
+        QPalette p = QGuiApplication::palette();
+        p.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
+        p.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QGuiApplication::setPalette(p);
     }
 
     Q_INVOKABLE void set_zoom(double zoom) { g_.view_state().set_zoom(zoom); }
