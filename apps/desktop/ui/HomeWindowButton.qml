@@ -7,7 +7,7 @@ Item {
 
     property string icon: ""
     property bool is_close: false
-    readonly property bool hovered: touch.containsMouse
+    readonly property bool hovered: hover.hovered
     readonly property color icon_color: hovered || is_close ? ThemeGlobal.palette.text
                                                             : ThemeGlobal.palette.text_secondary
 
@@ -31,10 +31,12 @@ Item {
         source: button.icon === "" ? "" : "image://icons/" + button.icon + "/" + String(button.icon_color).substring(1)
     }
 
+    HoverHandler {
+        id: hover
+    }
+
     MouseArea {
-        id: touch
         anchors.fill: parent
-        hoverEnabled: true
         onClicked: button.clicked()
     }
 }

@@ -16,7 +16,7 @@ Item {
     property color pressed_background: "transparent"
     property color pressed_text_color: "black"
     // 1 pressed, 2 hovered, 0 normal.
-    readonly property int state_value: touch.pressed ? 1 : touch.containsMouse ? 2 : 0
+    readonly property int state_value: touch.pressed ? 1 : hover.hovered ? 2 : 0
 
     signal activated()
     signal hover_changed()
@@ -31,18 +31,21 @@ Item {
              : base.state_value === 2 ? base.hover_background : "transparent"
     }
 
-    MouseArea {
-        id: touch
+    HoverHandler {
+        id: hover
         property bool last_hover: false
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onPressed: base.activated()
-        onContainsMouseChanged: {
-            if (containsMouse === last_hover) return
-            last_hover = containsMouse
+        onHoveredChanged: {
+            if (hovered === last_hover) return
+            last_hover = hovered
             base.hover_changed()
         }
+    }
+
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: base.activated()
     }
 
     Text {

@@ -18,9 +18,8 @@ Item {
     property real inset: ThemeGlobal.palette.scrollbar_inset
     property real min_thumb_length: ThemeGlobal.palette.scrollbar_min_length
     property real thumb_radius: ThemeGlobal.palette.scrollbar_radius
-    // A disabled MouseArea keeps its last containsMouse; only an enabled
-    // bar counts as hovered.
-    readonly property bool hovered: touch.enabled && touch.containsMouse
+    // Only an enabled bar counts as hovered.
+    readonly property bool hovered: bar.enabled && hover.hovered
     readonly property bool pressed: touch.pressed
 
     readonly property real thickness: horizontal ? height : width
@@ -51,7 +50,7 @@ Item {
             id: thumb
             readonly property bool thumb_hovered: {
                 if (!bar.hovered) return false
-                const p = bar.horizontal ? touch.mouseX : touch.mouseY
+                const p = bar.horizontal ? hover.point.position.x : hover.point.position.y
                 return bar.thumb_position <= p && p <= bar.thumb_position + bar.thumb_length
             }
             x: bar.horizontal ? bar.thumb_position : bar.current_inset
@@ -65,11 +64,15 @@ Item {
             }
         }
 
+        HoverHandler {
+            id: hover
+            enabled: bar.enabled
+        }
+
         MouseArea {
             id: touch
             anchors.fill: parent
             enabled: bar.enabled
-            hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             onPressed: mouse => {
                 if (bar.free_length <= 0) return

@@ -14,7 +14,10 @@ Text {
 
     color: text_color
     textFormat: Text.PlainText
-    font.family: mono ? ThemeGlobal.palette.mono_font_family : ThemeGlobal.palette.font_family
+    // An empty family in the palette means the platform's UI font.
+    font.family: mono ? ThemeGlobal.palette.mono_font_family
+                      : ThemeGlobal.palette.font_family !== "" ? ThemeGlobal.palette.font_family
+                                                               : Qt.application.font.family
     font.pixelSize: type_style.size
     font.weight: type_style.weight
     font.italic: type_style.italic
