@@ -8,6 +8,7 @@
 
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
+#include "preview_worker/publish.hpp"
 #include "preview_worker/render.hpp"
 #include "tarvine/core/overloaded.hpp"
 
@@ -66,7 +67,10 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
             [](command::FrameRequest&) { unreachable("frames are handled by the drain below"); },
             [](command::LiveOverride&) { unreachable("overrides are handled by the drain below"); },
             [&](command::SetViewport& c) { (void)set_viewport(s.fit, c.width, c.height); },
-            [&](command::SetProjectAttribute& c) { s.engine.set_project_attribute(std::move(c.rules)); },
+            [&](command::SetProjectAttribute& c) {
+                s.engine.set_project_attribute(std::move(c.rules));
+                publish::publish_projection(s.engine, s.links);
+            },
             [&](command::LookOverride& c) {
                 const auto tick = c.tick;
                 overrides::look_override(s.engine, std::move(c));

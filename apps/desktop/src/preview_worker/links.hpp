@@ -23,6 +23,8 @@ struct Project;
 
 namespace tarvine::desktop::preview_worker {
 
+struct ProjectProjection;
+
 using PostResult = std::expected<void, std::string>;
 
 // A preview frame: RGBA, shared by the frame cache, the worker and the UI
@@ -54,6 +56,9 @@ struct ExportState {
 class TimelineUi {
 public:
     virtual ~TimelineUi() = default;
+    // The task builds the project view on the UI thread and writes it with
+    // the projection's flags.
+    virtual PostResult publish_projection(ProjectProjection projection) = 0;
     virtual PostResult post_session_error(std::string message) = 0;
     virtual PostResult bump_session_epoch() = 0;
     virtual PostResult bump_keyframe_epoch() = 0;

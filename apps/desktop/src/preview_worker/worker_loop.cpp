@@ -10,6 +10,7 @@
 #include "preview_worker/dispatch.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
+#include "preview_worker/publish.hpp"
 #include "preview_worker/render.hpp"
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/engine/action.hpp"
@@ -278,6 +279,7 @@ std::expected<void, std::string> worker_loop(core::Receiver<PreviewCommand> comm
     log_event(kWorkerLoopTarget, spdlog::level::debug, "preview worker ready (empty project)",
               {{"duration_ticks", std::to_string(facts.duration_ticks)}, {"tl_rate", rate_text(facts.rate)}});
     if (!ready.send(facts)) return std::unexpected(std::string(core::kSendDisconnected));
+    publish::publish_projection(worker->state().engine, worker->state().links);
     while (worker->turn() != Worker::Turn::Ended) {
     }
     return {};

@@ -46,7 +46,9 @@ void RecordingFrameTarget::fail_with(std::optional<std::string> error) {
 namespace {
 
 constexpr std::string_view kTargets[] = {kWorkerLoopTarget, kDispatchTarget, kRenderTarget,
-                                         kFrameFitTarget, kOverridesTarget};
+                                         kFrameFitTarget, kOverridesTarget,
+                                         "tarvine_desktop::preview_worker::publish",
+                                         "tarvine_desktop::preview_worker::edit_helpers"};
 
 // "message key=\"v\" other=\"w\"" -> message and fields.
 LogCapture::Event parse(spdlog::level::level_enum level, std::string target, std::string_view text) {
