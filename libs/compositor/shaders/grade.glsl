@@ -4,8 +4,13 @@
 // vignette).
 const vec3 LUMA709 = vec3(0.2126, 0.7152, 0.0722);
 
+// Layers without a grade take a variant of their pipeline built with this
+// off: the software rasteriser runs both sides of a branch, so a disabled
+// grade must be compiled out, not skipped.
+layout(constant_id = 0) const bool GRADED = true;
+
 vec3 apply_color_grade(vec3 c, vec4 a0, vec4 a1, vec4 a2) {
-    if (a0.w < 0.5) {
+    if (!GRADED || a0.w < 0.5) {
         return c;
     }
     c *= exp2(2.0 * a1.x);
@@ -45,7 +50,7 @@ vec3 unpremultiplied(vec4 s) {
 
 // Unsharp mask against the four neighbours one texel away.
 vec3 apply_grade_sharpness(vec3 rgb, vec2 uv, texture2D tex, sampler samp, float amount) {
-    if (amount <= 0.0) {
+    if (!GRADED || amount <= 0.0) {
         return rgb;
     }
     vec2 texel = 1.0 / vec2(textureSize(sampler2D(tex, samp), 0));
@@ -57,7 +62,7 @@ vec3 apply_grade_sharpness(vec3 rgb, vec2 uv, texture2D tex, sampler samp, float
 }
 
 vec3 apply_grade_vignette(vec3 rgb, vec2 quad_uv, float amount) {
-    if (amount <= 0.0) {
+    if (!GRADED || amount <= 0.0) {
         return rgb;
     }
     float d = length(quad_uv - vec2(0.5)) / (0.5 * sqrt(2.0));

@@ -1,3 +1,6 @@
+// NV12 (one interleaved chroma plane) or I420; set per pipeline variant.
+layout(constant_id = 1) const bool NV12 = true;
+
 layout(set = 0, binding = 0) uniform texture2D plane_y;
 layout(set = 0, binding = 1) uniform texture2D plane_u;  // or interleaved CbCr
 layout(set = 0, binding = 2) uniform texture2D plane_v;
@@ -51,16 +54,11 @@ layout(location = 0) out vec4 out_color;
 // Gamma-encoded R'G'B' of the sample at uv, as stored (no linearisation).
 vec3 yuv_rgb(vec2 uv) {
     float y = texture(sampler2D(plane_y, samp), uv).r;
-    float cb;
-    float cr;
-    if (u.coeffs.w > 0.5) {
-        vec2 c = texture(sampler2D(plane_u, samp), uv).rg;
-        cb = c.x;
-        cr = c.y;
-    } else {
-        cb = texture(sampler2D(plane_u, samp), uv).r;
-        cr = texture(sampler2D(plane_v, samp), uv).r;
-    }
+    // Chroma without a branch: a software rasteriser would sample both
+    // sides of one.
+    vec2 c = texture(sampler2D(plane_u, samp), uv).rg;
+    float cb = c.x;
+    float cr = NV12 ? c.y : texture(sampler2D(plane_v, samp), uv).r;
     if (u.coeffs.z > 0.5) {
         cb -= 128.0 / 255.0;
         cr -= 128.0 / 255.0;
@@ -79,7 +77,7 @@ vec3 yuv_rgb(vec2 uv) {
 }
 
 vec3 yuv_sharpness(vec3 rgb, vec2 uv, float amount) {
-    if (amount <= 0.0) {
+    if (!GRADED || amount <= 0.0) {
         return rgb;
     }
     vec2 texel = 1.0 / vec2(textureSize(sampler2D(plane_y, samp), 0));

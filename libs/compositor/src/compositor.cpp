@@ -42,10 +42,21 @@ struct Compositor::State {
     VkDescriptorPool pool = VK_NULL_HANDLE;
     std::uint32_t pool_sets = 0;
 
-    std::vector<vk::Image> frame_images;
+    // Upload images, kept from frame to frame while the same sizes come back
+    // (a video plays at one size), so that a frame allocates nothing.
+    struct PooledImage {
+        vk::Image image;
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        bool used = false;
+    };
+    std::vector<PooledImage> image_pool;
+    std::vector<vk::Image> frame_images;  // this frame's, in plan order
 
     ~State();
     void drop_canvas();
+    std::expected<vk::Image, CompositorError> acquire_image(std::uint32_t w, std::uint32_t h, VkFormat format,
+                                                          const char* label);
+    // Drops the pooled images the frame did not use.
     void release_frame();
 };
 
@@ -133,6 +144,8 @@ struct PendingCopy {
 
 struct PlannedDraw {
     PipelineKind pipeline = vk::kSolid;
+    bool graded = false;
+    bool i420 = false;
     Lanes uniforms[2];
     int uniform_count = 1;
     std::array<int, 3> images{-1, -1, -1};
@@ -148,7 +161,9 @@ Compositor::State::~State() {
         return;
     }
     vkDeviceWaitIdle(dev->device);
-    release_frame();
+    for (PooledImage& p : image_pool) {
+        dev->destroy(p.image);
+    }
     drop_canvas();
     dev->destroy(uniforms);
     dev->destroy(staging);
@@ -168,10 +183,31 @@ void Compositor::State::drop_canvas() {
     pitch = 0;
 }
 
-void Compositor::State::release_frame() {
-    for (vk::Image& i : frame_images) {
-        dev->destroy(i);
+std::expected<vk::Image, CompositorError> Compositor::State::acquire_image(std::uint32_t w, std::uint32_t h,
+                                                                          VkFormat format, const char* label) {
+    for (PooledImage& p : image_pool) {
+        if (!p.used && p.format == format && p.image.width == w && p.image.height == h) {
+            p.used = true;
+            return p.image;
+        }
     }
+    auto img = dev->create_image(w, h, format, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, label);
+    if (!img) {
+        return img;
+    }
+    image_pool.push_back({*img, format, true});
+    return *img;
+}
+
+void Compositor::State::release_frame() {
+    std::erase_if(image_pool, [&](PooledImage& p) {
+        if (!p.used) {
+            dev->destroy(p.image);
+            return true;
+        }
+        p.used = false;
+        return false;
+    });
     frame_images.clear();
 }
 
@@ -263,6 +299,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         const LayerPlacement& p = layer.placement;
         const bool fx = layer.mask.has_value() || layer.chroma_key.has_value();
         PlannedDraw d;
+        d.graded = layer.grade.enabled == 1 && layer.grade.values.any();
         std::expected<void, CompositorError> ok = std::visit(
             overloaded{
                 [&](const source::Solid& s) -> std::expected<void, CompositorError> {
@@ -355,6 +392,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                     if (nv12) {
                         d.images[2] = d.images[1];
                     }
+                    d.i420 = !nv12;
                     // Odd quarter turns draw the coded picture in a quad of
                     // swapped sides, so that after the turn it fills the
                     // display-sized layer.
@@ -478,8 +516,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     }
 
     for (const ImageSpec& spec : image_specs) {
-        auto img = dev.create_image(spec.w, spec.h, spec.format,
-                                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, spec.label);
+        auto img = st.acquire_image(spec.w, spec.h, spec.format, spec.label);
         if (!img) {
             st.release_frame();
             return std::unexpected(img.error());
@@ -611,7 +648,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     vkCmdSetScissor(cb, 0, 1, &scissor);
     for (std::size_t n = 0; n < draws.size(); ++n) {
         const PlannedDraw& d = draws[n];
-        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.pipelines[d.pipeline]);
+        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.get(d.pipeline, d.graded, d.i420));
         vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.layouts[d.pipeline], 0, 1, &sets[n], 0,
                                 nullptr);
         vkCmdDraw(cb, 6, 1, 0, 0);

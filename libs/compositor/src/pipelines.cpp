@@ -68,8 +68,10 @@ CompositorError failed(const char* what, VkResult r) {
 
 void Pipelines::destroy(const Device& dev) {
     VkDevice d = dev.device;
-    for (VkPipeline p : pipelines) {
-        if (p != VK_NULL_HANDLE) vkDestroyPipeline(d, p, nullptr);
+    for (const auto& pair : pipelines) {
+        for (VkPipeline p : pair) {
+            if (p != VK_NULL_HANDLE) vkDestroyPipeline(d, p, nullptr);
+        }
     }
     for (VkPipelineLayout l : layouts) {
         if (l != VK_NULL_HANDLE) vkDestroyPipelineLayout(d, l, nullptr);
@@ -186,11 +188,14 @@ std::expected<Pipelines, CompositorError> create_pipelines(const Device& dev) {
             out.modules[static_cast<std::size_t>(2 * k + st)] = mods[st];
             dev.label(VK_OBJECT_TYPE_SHADER_MODULE, reinterpret_cast<std::uint64_t>(mods[st]), s.module_label);
         }
+        VkBool32 switches[2] = {VK_FALSE, VK_TRUE};  // GRADED, NV12
+        const VkSpecializationMapEntry entries[2] = {{0, 0, sizeof(VkBool32)}, {1, sizeof(VkBool32), sizeof(VkBool32)}};
+        const VkSpecializationInfo spec{2, entries, sizeof(switches), switches};
         VkPipelineShaderStageCreateInfo stages[2]{};
         stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
-                     mods[0], "main", nullptr};
+                     mods[0], "main", &spec};
         stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                     mods[1], "main", nullptr};
+                     mods[1], "main", &spec};
 
         VkVertexInputBindingDescription glyph_binding{0, 48, VK_VERTEX_INPUT_RATE_INSTANCE};
         VkVertexInputAttributeDescription glyph_attrs[3] = {
@@ -249,11 +254,16 @@ std::expected<Pipelines, CompositorError> create_pipelines(const Device& dev) {
         gp.layout = out.layouts[k];
         gp.renderPass = out.canvas_pass;
         gp.subpass = 0;
-        if (VkResult r = vkCreateGraphicsPipelines(d, VK_NULL_HANDLE, 1, &gp, nullptr, &out.pipelines[k]);
-            r != VK_SUCCESS) {
-            return fail("graphics pipeline", r);
+        const int variants = (k == kYuv || k == kYuvFx) ? 4 : 2;
+        for (int g = 0; g < variants; ++g) {
+            switches[0] = (g & 1) != 0 ? VK_TRUE : VK_FALSE;
+            switches[1] = (g & 2) != 0 ? VK_FALSE : VK_TRUE;
+            VkPipeline& pipe = out.pipelines[static_cast<std::size_t>(k)][static_cast<std::size_t>(g)];
+            if (VkResult r = vkCreateGraphicsPipelines(d, VK_NULL_HANDLE, 1, &gp, nullptr, &pipe); r != VK_SUCCESS) {
+                return fail("graphics pipeline", r);
+            }
+            dev.label(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(pipe), s.label);
         }
-        dev.label(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(out.pipelines[k]), s.label);
     }
     return out;
 }
