@@ -3,21 +3,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <utility>
 
-#include "bundle_staging.hpp"
+#include "tarvine/fs/staging_dir.hpp"
 #include "tarvine/models/template_file.hpp"
 
 namespace tarvine::models::templates {
 
 namespace {
-
-using detail::Fd;
 
 constexpr std::string_view kManifestName = "bundle.json";
 constexpr std::string_view kTemplateName = "template.tarvinet";
@@ -233,17 +228,10 @@ std::expected<BundleManifest, ModelError> manifest_from(const Scan& scan) {
     return std::move(*m);
 }
 
-std::expected<void, ModelError> write_all(int fd, std::string_view data, std::string_view path) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::unexpected(ModelError::invalid_project_file(
-                fmt::format("cannot write {}: {}", path, detail::errno_text(errno))));
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
+std::expected<void, ModelError> write_block(int fd, std::string_view data, std::string_view path) {
+    if (auto r = fs::write_all(fs::system_file_system(), fd, std::as_bytes(std::span(data.data(), data.size())));
+        !r) {
+        return std::unexpected(ModelError::invalid_project_file(fmt::format("cannot write {}: {}", path, r.error().message)));
     }
     return {};
 }
@@ -251,7 +239,7 @@ std::expected<void, ModelError> write_all(int fd, std::string_view data, std::st
 // The second pass: every member checked again (the file may have changed
 // since the first) and unpacked into the staging tree.
 std::expected<void, ModelError> unpack_members(const std::filesystem::path& bundle,
-                                               detail::StagingTree& tree, const BundleLimits& limits) {
+                                               fs::StagingDir& tree, const BundleLimits& limits) {
     auto reader = ArchiveReader::open(bundle);
     if (!reader) {
         return std::unexpected(reader.error());
@@ -273,13 +261,13 @@ std::expected<void, ModelError> unpack_members(const std::filesystem::path& bund
         const std::string_view path = archive_entry_pathname(*e);
         if (archive_entry_filetype(*e) == AE_IFDIR) {
             if (auto r = tree.make_directory(*components); !r) {
-                return std::unexpected(ModelError::invalid_project_file(r.error()));
+                return std::unexpected(ModelError::invalid_project_file(r.error().message));
             }
             continue;
         }
         auto file = tree.create_file(*components);
         if (!file) {
-            return std::unexpected(ModelError::invalid_project_file(file.error()));
+            return std::unexpected(ModelError::invalid_project_file(file.error().message));
         }
         // The declared sizes were checked, but the bytes are counted too:
         // the cap holds whatever the headers claim.
@@ -288,7 +276,7 @@ std::expected<void, ModelError> unpack_members(const std::filesystem::path& bund
             if (written > limits.max_unpacked_bytes) {
                 return std::unexpected(check.too_large());
             }
-            return write_all(file->get(), block, path);
+            return write_block(file->get(), block, path);
         });
         if (!copied) {
             return std::unexpected(copied.error());
@@ -408,9 +396,9 @@ std::expected<std::filesystem::path, ModelError> unpack_bundle(const std::filesy
             fmt::format("bundle destination {} has no folder name", destination.string())));
     }
 
-    auto tree = detail::StagingTree::create(dest);
+    auto tree = fs::StagingDir::create(dest, "bundle destination");
     if (!tree) {
-        return std::unexpected(ModelError::invalid_project_file(tree.error()));
+        return std::unexpected(ModelError::invalid_project_file(tree.error().message));
     }
     if (auto r = unpack_members(bundle, *tree, limits); !r) {
         return std::unexpected(r.error());
@@ -420,8 +408,8 @@ std::expected<std::filesystem::path, ModelError> unpack_bundle(const std::filesy
             return std::unexpected(r.error());
         }
     }
-    if (auto r = tree->commit(); !r) {
-        return std::unexpected(ModelError::invalid_project_file(r.error()));
+    if (auto r = tree->publish(); !r) {
+        return std::unexpected(ModelError::invalid_project_file(r.error().message));
     }
     return dest;
 }
