@@ -59,11 +59,11 @@ protected:
     path dir_;
 };
 
-// The real calls with one named call made to fail on its n-th use.
+// The real calls with chosen calls made to fail with EIO: each fault names
+// an operation and which of its uses (1-based) fails.
 class FaultyFileSystem : public PosixFileSystem {
 public:
-    std::string fail_op;
-    int fail_call = 1;
+    std::set<std::pair<std::string, int>> faults;
     mutable std::map<std::string, int> calls;
 
     std::expected<EntryStat, IoError> lstat(const path& p) const override {
@@ -97,7 +97,7 @@ public:
 
 private:
     std::optional<IoError> fault(const std::string& op) const {
-        if (++calls[op] == fail_call && op == fail_op) return IoError::from_errno(EIO);
+        if (faults.contains({op, ++calls[op]})) return IoError::from_errno(EIO);
         return std::nullopt;
     }
 };
@@ -180,74 +180,44 @@ TEST_F(SafeFiles, AtomicReplaceFailingAtAnyStepLeavesTheOldFileByteIdentical) {
     const path dest = dir_ / "data.bin";
     // Bytes that are not text at all, and a mode that must survive.
     const std::string old("\0\x01\xff old", 7);
+    const std::string failed = "atomic data replacement failed (Input/output error); ";
     struct Case {
-        std::string op;
-        int call;
+        std::set<std::pair<std::string, int>> faults;
         std::string message;
     };
-    // Each rename case first fails the plain replace, so the backup road runs.
+    // From the first rename on, the plain replace has failed and the road
+    // through the rollback backup runs.
     const Case cases[] = {
-        {"lstat", 1, "could not inspect the data destination: Input/output error"},
-        {"create", 1, "could not create a temporary data file: Input/output error"},
-        {"write", 2, "could not write the temporary data: Input/output error"},
-        {"chmod", 1, "could not preserve data file permissions: Input/output error"},
-        {"sync", 1, "could not sync the temporary data: Input/output error"},
-        {"lstat", 2, "could not inspect the data destination: Input/output error"},
-        {"mkdir", 1,
-         "atomic data replacement failed (Input/output error); rollback backup creation also failed: could not "
-         "create a rollback backup for the data: Input/output error"},
+        {{{"lstat", 1}}, "could not inspect the data destination: Input/output error"},
+        {{{"create", 1}}, "could not create a temporary data file: Input/output error"},
+        {{{"write", 2}}, "could not write the temporary data: Input/output error"},
+        {{{"chmod", 1}}, "could not preserve data file permissions: Input/output error"},
+        {{{"sync", 1}}, "could not sync the temporary data: Input/output error"},
+        {{{"lstat", 2}}, "could not inspect the data destination: Input/output error"},
+        {{{"rename", 1}, {"lstat", 3}}, "could not inspect the data destination: Input/output error"},
+        {{{"rename", 1}, {"mkdir", 1}},
+         failed + "rollback backup creation also failed: could not create a rollback backup for the data: "
+                  "Input/output error"},
+        {{{"rename", 1}, {"rename", 2}},
+         failed + "moving the existing data to a rollback backup also failed: Input/output error; the existing "
+                  "data was left in place"},
+        {{{"rename", 1}, {"rename", 3}},
+         "could not install the new data after creating a rollback backup: Input/output error; the original "
+         "data was restored"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.op + " " + std::to_string(c.call));
+        SCOPED_TRACE(c.message);
         put(dest, old);
         ::chmod(dest.c_str(), 0640);
         FaultyFileSystem ffs;
-        ffs.fail_op = c.op;
-        ffs.fail_call = c.call;
-        if (c.op == "mkdir") {
-            // The first rename fails too, for the backup directory to be needed.
-            class TwoFaults : public FaultyFileSystem {
-            public:
-                mutable int renames = 0;
-                std::expected<void, IoError> rename(const path& from, const path& to) const override {
-                    if (++renames == 1) return std::unexpected(IoError::from_errno(EIO));
-                    return FaultyFileSystem::rename(from, to);
-                }
-            } two;
-            two.fail_op = c.op;
-            const auto r = atomic_replace(two, dest, "brand new bytes", "data");
-            ASSERT_FALSE(r.has_value());
-            EXPECT_EQ(r.error().message, c.message);
-        } else {
-            const auto r = atomic_replace(ffs, dest, "brand new bytes", "data");
-            ASSERT_FALSE(r.has_value());
-            EXPECT_EQ(r.error().message, c.message);
-        }
+        ffs.faults = c.faults;
+        const auto r = atomic_replace(ffs, dest, "brand new bytes", "data");
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().message, c.message);
         EXPECT_EQ(get(dest), old);
         struct stat st {};
         ::lstat(dest.c_str(), &st);
         EXPECT_EQ(st.st_mode & 07777, 0640U);
-        EXPECT_EQ(tree(), std::set<std::string>{"data.bin"});
-    }
-
-    // Every rename of the backup road failing in turn: the old file stays or
-    // comes back whole.
-    for (int failing = 2; failing <= 3; ++failing) {
-        SCOPED_TRACE("backup rename " + std::to_string(failing));
-        put(dest, old);
-        class BackupRoad : public PosixFileSystem {
-        public:
-            int failing = 0;
-            mutable int renames = 0;
-            std::expected<void, IoError> rename(const path& from, const path& to) const override {
-                ++renames;
-                if (renames == 1 || renames == failing) return std::unexpected(IoError::from_errno(EBUSY));
-                return PosixFileSystem::rename(from, to);
-            }
-        } road;
-        road.failing = failing;
-        ASSERT_FALSE(atomic_replace(road, dest, "brand new bytes", "data").has_value());
-        EXPECT_EQ(get(dest), old);
         EXPECT_EQ(tree(), std::set<std::string>{"data.bin"});
     }
 }
