@@ -191,15 +191,28 @@ void BM_FillOutputStereo(benchmark::State& state) {
 
 // ---- the mixer thread
 
+// A rebuild as the mixer does it after a command: the new mix state and its
+// first block, since the mixdown opens its sources on first use.
 double rebuild_seconds() {
     static const double s = [] {
         ExportAudioSource source;
-        return seconds_per_call([&] { benchmark::DoNotOptimize(source.mix_range(*media().eight_tracks)); }, 200);
+        AudioBlock block;
+        return seconds_per_call(
+            [&] {
+                auto mix = source.mix_range(*media().eight_tracks);
+                (void)(*mix)->decode_source(48000, std::span<float, kBlockSamples>(block.samples));
+                benchmark::DoNotOptimize(block.samples.data());
+            },
+            50);
     }();
     return s;
 }
 
+// Time from a Play to its first block. Arg 0: from a stopped mixer whose
+// blocks were all taken. Arg 1: a seek while the channel is full of blocks
+// of the previous play, which the consumer drops as it finds them.
 void BM_CommandToFirstBlock(benchmark::State& state) {
+    const bool seek = state.range(0) == 1;
     auto [commands, command_receiver] = make_command_channel();
     auto [block_sender, blocks] = make_block_channel();
     std::thread mixer = start_mixer_thread(std::move(command_receiver), std::move(block_sender),
@@ -208,12 +221,26 @@ void BM_CommandToFirstBlock(benchmark::State& state) {
     std::uint64_t sequence = 0;
     double total = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (seek) {
+            // Playing, and the channel filled up.
+            commands.send(Play{0, ++sequence});
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        } else {
+            commands.send(Stop{});
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (AudioBlock* stale = blocks.try_receive()) blocks.release(stale);
+        }
+        state.ResumeTiming();
         ++sequence;
         const auto start = Clock::now();
         commands.send(Play{static_cast<std::int64_t>(sequence % 400), sequence});
         for (;;) {
             AudioBlock* block = blocks.try_receive();
-            if (block == nullptr) continue;
+            if (block == nullptr) {
+                std::this_thread::yield();
+                continue;
+            }
             const bool ours = block->sequence == sequence;
             blocks.release(block);
             if (ours) break;
@@ -221,7 +248,6 @@ void BM_CommandToFirstBlock(benchmark::State& state) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         total += elapsed;
         state.SetIterationTime(elapsed);
-        commands.send(Stop{});
     }
     {
         auto gone = std::move(blocks);
@@ -230,6 +256,7 @@ void BM_CommandToFirstBlock(benchmark::State& state) {
     const double budget = std::chrono::duration<double>(kCommandWait).count() + rebuild_seconds();
     const double mean = total / static_cast<double>(state.iterations());
     state.counters["first_block_us"] = mean * 1e6;
+    state.counters["rebuild_us"] = rebuild_seconds() * 1e6;
     state.counters["budget_us"] = budget * 1e6;
     state.counters["ratio_to_budget"] = mean / budget;
 }
@@ -288,7 +315,7 @@ void BM_EditsDuringPlayback(benchmark::State& state) {
 BENCHMARK(BM_DecodeSourceEightTracks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixRangeThousandClips)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillOutputStereo)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_CommandToFirstBlock)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_CommandToFirstBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 BENCHMARK(BM_EditsDuringPlayback)->Arg(60)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();
