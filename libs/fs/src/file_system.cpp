@@ -27,6 +27,7 @@ EntryStat to_entry_stat(const struct stat& st) {
     EntryStat out;
     out.mode = st.st_mode;
     out.size = static_cast<std::uint64_t>(st.st_size);
+    out.device = st.st_dev;
     out.modified = std::chrono::sys_time<std::chrono::nanoseconds>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     return out;
@@ -214,6 +215,39 @@ std::expected<void, IoError> PosixFileSystem::set_permissions(int fd, std::uint3
 
 std::expected<void, IoError> PosixFileSystem::sync(int fd) const {
     if (::fsync(fd) != 0) return os_failure();
+    return {};
+}
+
+std::expected<EntryStat, IoError> PosixFileSystem::stat(const std::filesystem::path& p) const {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return os_failure();
+    return to_entry_stat(st);
+}
+
+std::expected<void, IoError> PosixFileSystem::sync_file_system(const std::filesystem::path& p) const {
+    UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return os_failure();
+    if (::syncfs(fd.get()) != 0) return os_failure();
+    return {};
+}
+
+std::expected<std::string, IoError> PosixFileSystem::read_link(const std::filesystem::path& p) const {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0) return os_failure();
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return target;
+        }
+        // Possibly cut: try again with room to spare.
+        target.resize(target.size() * 2);
+    }
+}
+
+std::expected<void, IoError> PosixFileSystem::create_symlink(const std::string& target,
+                                                             const std::filesystem::path& at) const {
+    if (::symlink(target.c_str(), at.c_str()) != 0) return os_failure();
     return {};
 }
 

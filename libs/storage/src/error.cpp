@@ -1,6 +1,6 @@
 #include "tarvine/storage/error.hpp"
 
-#include <cstring>
+#include <utility>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -16,13 +16,6 @@ constexpr std::string_view kEllipsis = "...";
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-std::string os_error_text(int err) {
-    char buf[256];
-    // The GNU strerror_r may answer with a static string instead of `buf`.
-    const char* text = strerror_r(err, buf, sizeof buf);
-    return text;
-}
-
 }  // namespace
 
 std::string bounded_display_text(std::string_view text) {
@@ -36,8 +29,12 @@ std::string bounded_display_text(std::string_view text) {
     return out;
 }
 
+StorageError io_error(std::string_view step, fs::IoError error) {
+    return {StorageError::Io{std::string(step), std::move(error)}};
+}
+
 StorageError io_error(std::string_view step, int err) {
-    return {StorageError::Io{std::string(step), err, os_error_text(err)}};
+    return io_error(step, fs::IoError::from_errno(err));
 }
 
 std::string StorageError::message() const {
@@ -85,7 +82,7 @@ std::string StorageError::message() const {
                 return "could not allocate a temporary relocation directory";
             },
             [](const E::Io& e) {
-                return fmt::format("{} failed: {}", e.step, bounded_display_text(e.os_text));
+                return fmt::format("{} failed: {}", e.step, bounded_display_text(e.error.message));
             },
             [](const E::PersistFailed& e) {
                 return fmt::format("persisting relocated cache failed: {}", e.text);

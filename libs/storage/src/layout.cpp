@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "os_errors.hpp"
+
 namespace tarvine::storage {
 
 namespace {
@@ -74,15 +76,15 @@ bool paths_overlap(const std::filesystem::path& a, const std::filesystem::path& 
     return true;
 }
 
-std::expected<std::optional<EntryMeta>, StorageError> metadata_if_exists(
-    const std::filesystem::path& path, std::string_view step, const FileSystem& fs) {
-    auto meta = fs.lstat(path);
-    if (meta) return std::optional<EntryMeta>(*meta);
-    if (meta.error() == ENOENT) return std::optional<EntryMeta>();
+std::expected<std::optional<fs::EntryStat>, StorageError> metadata_if_exists(
+    const std::filesystem::path& path, std::string_view step, const fs::FileSystem& files) {
+    auto meta = files.lstat(path);
+    if (meta) return std::optional<fs::EntryStat>(*meta);
+    if (detail::is_not_found(meta.error())) return std::optional<fs::EntryStat>();
     return std::unexpected(io_error(step, meta.error()));
 }
 
-std::expected<void, StorageError> accumulate_usage(StorageUsage& usage, const EntryMeta& meta) {
+std::expected<void, StorageError> accumulate_usage(StorageUsage& usage, const fs::EntryStat& meta) {
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
     if (usage.bytes > kMax - meta.size || usage.files == kMax) {
         return std::unexpected(StorageError{StorageError::UsageOverflow{}});
@@ -93,23 +95,23 @@ std::expected<void, StorageError> accumulate_usage(StorageUsage& usage, const En
 }
 
 std::expected<std::filesystem::path, StorageError> resolve_physical_root(
-    const std::filesystem::path& path, const FileSystem& fs) {
+    const std::filesystem::path& path, const fs::FileSystem& files) {
     auto valid = validate_cache_root(path, "resolved cache root", false);
     if (!valid) return std::unexpected(valid.error());
 
     std::vector<std::string> missing;  // last name first
     std::filesystem::path current = *valid;
-    EntryMeta found;
+    fs::EntryStat found;
     for (;;) {
-        auto meta = fs.lstat(current);
+        auto meta = files.lstat(current);
         if (meta) {
             found = *meta;
             break;
         }
-        if (meta.error() == ENOTDIR) {
+        if (detail::is_os_error(meta.error(), ENOTDIR)) {
             return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
         }
-        if (meta.error() != ENOENT) {
+        if (!detail::is_not_found(meta.error())) {
             return std::unexpected(io_error("inspect cache layout path", meta.error()));
         }
         if (!current.has_filename() || current.parent_path() == current) {
@@ -122,23 +124,23 @@ std::expected<std::filesystem::path, StorageError> resolve_physical_root(
     const bool is_folder_itself = missing.empty();
     if (is_folder_itself) {
         if (found.is_link()) return std::unexpected(StorageError{StorageError::RootIsSymlink{}});
-        if (!found.is_dir()) return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
-    } else if (!found.is_dir() && !found.is_link()) {
+        if (!found.is_real_dir()) return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
+    } else if (!found.is_real_dir() && !found.is_link()) {
         return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
     }
 
-    auto canonical = fs.canonicalize(current);
+    auto canonical = files.canonicalize(current);
     if (!canonical) {
         return std::unexpected(io_error("canonicalize cache layout ancestor", canonical.error()));
     }
-    auto target = fs.stat(*canonical);
+    auto target = files.stat(*canonical);
     if (!target) return std::unexpected(io_error("inspect canonical cache ancestor", target.error()));
-    if (!target->is_dir()) return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
+    if (!target->is_real_dir()) return std::unexpected(StorageError{StorageError::RootNotDirectory{}});
 
     // A mounted volume used as the cache folder itself would be copied
     // whole by a relocation and wiped by a clear: it counts as a root.
     if (is_folder_itself && canonical->has_filename()) {
-        auto parent = fs.stat(canonical->parent_path());
+        auto parent = files.stat(canonical->parent_path());
         if (!parent) {
             return std::unexpected(io_error("inspect canonical cache ancestor", parent.error()));
         }
@@ -185,13 +187,13 @@ std::optional<std::filesystem::path> StorageLayout::cache_dir(CacheId id) const 
 }
 
 std::expected<std::vector<std::pair<CacheId, std::filesystem::path>>, StorageError>
-StorageLayout::resolve_disk_caches(const FileSystem& fs) const {
+StorageLayout::resolve_disk_caches(const fs::FileSystem& files) const {
     std::vector<std::pair<CacheId, std::filesystem::path>> resolved;
     for (const CacheId id : CacheId::all()) {
         if (!id.on_disk()) continue;
         const auto dir = cache_dir(id);
         if (!dir) return std::unexpected(dangerous("disk cache has no path"));
-        auto physical = resolve_physical_root(*dir, fs);
+        auto physical = resolve_physical_root(*dir, files);
         if (!physical) return std::unexpected(physical.error());
         resolved.emplace_back(id, std::move(*physical));
     }

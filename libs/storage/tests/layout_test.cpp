@@ -15,6 +15,7 @@ namespace tarvine::storage {
 namespace {
 
 namespace fs = std::filesystem;
+namespace tfs = tarvine::fs;
 using testing::TempDir;
 using E = StorageError;
 
@@ -116,7 +117,7 @@ TEST(BoundedDisplayText, CutsAtCharacterBoundaries) {
         EXPECT_LE(got.size(), 256u);
     }
 
-    const E io{E::Io{"inspect cache layout path", EIO, ascii300}};
+    const E io{E::Io{"inspect cache layout path", tfs::IoError{tfs::IoErrorKind::Other, ascii300}}};
     EXPECT_EQ(io.message(), "inspect cache layout path failed: " + std::string(253, 'x') + "...");
 }
 
@@ -282,19 +283,19 @@ TEST_F(RealFolders, OverridesMeetingThroughALinkOverlapWhenResolved) {
 }
 
 // Answers st_dev as if `mount` were a mounted volume; the rest is real.
-class MountedFolder : public PosixFileSystem {
+class MountedFolder : public tfs::PosixFileSystem {
 public:
     explicit MountedFolder(fs::path mount) : mount_(std::move(mount)) {}
-    std::expected<EntryMeta, int> stat(const fs::path& p) const override {
+    std::expected<tfs::EntryStat, tfs::IoError> stat(const fs::path& p) const override {
         return on_volume(p, PosixFileSystem::stat(p));
     }
-    std::expected<EntryMeta, int> lstat(const fs::path& p) const override {
+    std::expected<tfs::EntryStat, tfs::IoError> lstat(const fs::path& p) const override {
         return on_volume(p, PosixFileSystem::lstat(p));
     }
 
 private:
-    std::expected<EntryMeta, int> on_volume(const fs::path& p,
-                                            std::expected<EntryMeta, int> meta) const {
+    std::expected<tfs::EntryStat, tfs::IoError> on_volume(
+        const fs::path& p, std::expected<tfs::EntryStat, tfs::IoError> meta) const {
         if (meta && paths_overlap(p, mount_) && p.native().size() >= mount_.native().size()) {
             meta->device += 1;
         }
@@ -321,14 +322,14 @@ TEST_F(RealFolders, AMountedVolumeIsARoot) {
 }
 
 // Fails one call with the given errno.
-class FailingStat : public PosixFileSystem {
+class FailingStat : public tfs::PosixFileSystem {
 public:
-    std::expected<EntryMeta, int> lstat(const fs::path& p) const override {
-        if (p.filename() == "denied") return std::unexpected(EACCES);
+    std::expected<tfs::EntryStat, tfs::IoError> lstat(const fs::path& p) const override {
+        if (p.filename() == "denied") return std::unexpected(tfs::IoError::from_errno(EACCES));
         return PosixFileSystem::lstat(p);
     }
-    std::expected<fs::path, int> canonicalize(const fs::path& p) const override {
-        if (p.filename() == "loop") return std::unexpected(ELOOP);
+    std::expected<fs::path, tfs::IoError> canonicalize(const fs::path& p) const override {
+        if (p.filename() == "loop") return std::unexpected(tfs::IoError::from_errno(ELOOP));
         return PosixFileSystem::canonicalize(p);
     }
 };
@@ -367,7 +368,7 @@ TEST(AccumulateUsage, OverflowLeavesTheTotalUnchanged) {
     };
     for (const Case& c : cases) {
         StorageUsage usage = c.start;
-        EntryMeta meta;
+        tfs::EntryStat meta;
         meta.size = c.size;
         auto got = accumulate_usage(usage, meta);
         EXPECT_EQ(got.has_value(), c.ok);

@@ -23,6 +23,7 @@ namespace tarvine::storage {
 namespace {
 
 namespace fs = std::filesystem;
+namespace tfs = tarvine::fs;
 using testing::TempDir;
 using E = StorageError;
 
@@ -75,35 +76,39 @@ bool exists_no_follow(const fs::path& p) { return fs::exists(fs::symlink_status(
 
 // The real calls, with hooks that fail single calls (answer an errno) or
 // act before one runs.
-class HookedFs : public PosixFileSystem {
+class HookedFs : public tfs::PosixFileSystem {
 public:
     using Hook = std::function<std::optional<int>(const fs::path&)>;
     Hook on_lstat, on_remove_dir, on_remove_file, on_create_dir, on_rename_noreplace;
 
-    std::expected<EntryMeta, int> lstat(const fs::path& p) const override {
-        if (auto e = call(on_lstat, p)) return std::unexpected(*e);
+    std::expected<tfs::EntryStat, tfs::IoError> lstat(const fs::path& p) const override {
+        if (auto e = call(on_lstat, p)) return *e;
         return PosixFileSystem::lstat(p);
     }
-    std::expected<void, int> remove_dir(const fs::path& p) const override {
-        if (auto e = call(on_remove_dir, p)) return std::unexpected(*e);
+    std::expected<void, tfs::IoError> remove_dir(const fs::path& p) const override {
+        if (auto e = call(on_remove_dir, p)) return *e;
         return PosixFileSystem::remove_dir(p);
     }
-    std::expected<void, int> remove_file(const fs::path& p) const override {
-        if (auto e = call(on_remove_file, p)) return std::unexpected(*e);
+    std::expected<void, tfs::IoError> remove_file(const fs::path& p) const override {
+        if (auto e = call(on_remove_file, p)) return *e;
         return PosixFileSystem::remove_file(p);
     }
-    std::expected<void, int> create_dir(const fs::path& p) const override {
-        if (auto e = call(on_create_dir, p)) return std::unexpected(*e);
-        return PosixFileSystem::create_dir(p);
+    std::expected<void, tfs::IoError> create_dir(const fs::path& p, std::uint32_t mode) const override {
+        if (auto e = call(on_create_dir, p)) return *e;
+        return PosixFileSystem::create_dir(p, mode);
     }
-    std::expected<void, int> rename_noreplace(const fs::path& from, const fs::path& to) const override {
-        if (auto e = call(on_rename_noreplace, from)) return std::unexpected(*e);
+    std::expected<void, tfs::IoError> rename_noreplace(const fs::path& from,
+                                                       const fs::path& to) const override {
+        if (auto e = call(on_rename_noreplace, from)) return *e;
         return PosixFileSystem::rename_noreplace(from, to);
     }
 
 private:
-    static std::optional<int> call(const Hook& hook, const fs::path& p) {
-        return hook ? hook(p) : std::nullopt;
+    static std::optional<std::unexpected<tfs::IoError>> call(const Hook& hook, const fs::path& p) {
+        if (!hook) return std::nullopt;
+        const std::optional<int> err = hook(p);
+        if (!err) return std::nullopt;
+        return std::unexpected(tfs::IoError::from_errno(*err));
     }
 };
 
@@ -187,10 +192,10 @@ TEST_F(Relocation, PreparingMakesMissingParents) {
 }
 
 // Answers for `mount` as for a mounted volume: another device than its parent.
-class Volume : public PosixFileSystem {
+class Volume : public tfs::PosixFileSystem {
 public:
     explicit Volume(fs::path mount) : mount_(std::move(mount)) {}
-    std::expected<EntryMeta, int> lstat(const fs::path& p) const override {
+    std::expected<tfs::EntryStat, tfs::IoError> lstat(const fs::path& p) const override {
         auto meta = PosixFileSystem::lstat(p);
         if (meta && p == mount_) meta->device += 1;
         return meta;

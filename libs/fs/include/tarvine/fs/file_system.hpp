@@ -21,6 +21,9 @@ struct EntryStat {
     mode_t mode = 0;
     std::uint64_t size = 0;
     std::chrono::sys_time<std::chrono::nanoseconds> modified{};
+    // The file system the entry lives on: a folder on another device than
+    // its parent is the root of a mounted volume.
+    dev_t device = 0;
 
     [[nodiscard]] bool is_link() const;
     // A directory that is not a link.
@@ -70,6 +73,8 @@ public:
 
     virtual std::expected<EntryStat, IoError> lstat(const std::filesystem::path& p) const = 0;
     virtual std::expected<EntryStat, IoError> fstat(int fd) const = 0;
+    // Following links, for the one place that must see what a link reaches.
+    virtual std::expected<EntryStat, IoError> stat(const std::filesystem::path& p) const = 0;
     // The path with every link and "."/".." resolved.
     virtual std::expected<std::filesystem::path, IoError> canonicalize(const std::filesystem::path& p) const = 0;
     // One new directory with `mode` (before the umask); AlreadyExists when
@@ -98,6 +103,14 @@ public:
     virtual std::expected<void, IoError> sync(int fd) const = 0;
     // Makes renames in the directory durable.
     virtual std::expected<void, IoError> sync_dir(const std::filesystem::path& dir) const = 0;
+    // Flushes everything written to the file system that holds `p`.
+    virtual std::expected<void, IoError> sync_file_system(const std::filesystem::path& p) const = 0;
+    // The target text of the link `p`, not followed.
+    virtual std::expected<std::string, IoError> read_link(const std::filesystem::path& p) const = 0;
+    // A new link at `at` holding `target` as text; AlreadyExists when the
+    // name is taken.
+    virtual std::expected<void, IoError> create_symlink(const std::string& target,
+                                                        const std::filesystem::path& at) const = 0;
     // Calls `visit` for every entry but "." and "..". A visitor returning
     // false stops the listing.
     virtual std::expected<void, IoError> read_dir(
@@ -113,6 +126,7 @@ class PosixFileSystem : public FileSystem {
 public:
     std::expected<EntryStat, IoError> lstat(const std::filesystem::path& p) const override;
     std::expected<EntryStat, IoError> fstat(int fd) const override;
+    std::expected<EntryStat, IoError> stat(const std::filesystem::path& p) const override;
     std::expected<std::filesystem::path, IoError> canonicalize(const std::filesystem::path& p) const override;
     std::expected<void, IoError> create_dir(const std::filesystem::path& p, std::uint32_t mode) const override;
     std::expected<void, IoError> create_dir_all(const std::filesystem::path& p) const override;
@@ -129,6 +143,10 @@ public:
     std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const override;
     std::expected<void, IoError> sync(int fd) const override;
     std::expected<void, IoError> sync_dir(const std::filesystem::path& dir) const override;
+    std::expected<void, IoError> sync_file_system(const std::filesystem::path& p) const override;
+    std::expected<std::string, IoError> read_link(const std::filesystem::path& p) const override;
+    std::expected<void, IoError> create_symlink(const std::string& target,
+                                                const std::filesystem::path& at) const override;
     std::expected<void, IoError> read_dir(
         const std::filesystem::path& dir,
         const std::function<bool(std::string_view name, EntryType type)>& visit) const override;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "tarvine/fs/io_error.hpp"
 #include "tarvine/storage/cache_id.hpp"
 
 namespace tarvine::storage {
@@ -68,11 +69,10 @@ struct StorageError {
     struct TempDirExhausted {
         bool operator==(const TempDirExhausted&) const = default;
     };
-    // `os_text` is the operating system's own text for `os_error`.
+    // `error` holds the operating system's own text.
     struct Io {
         std::string step;
-        int os_error = 0;
-        std::string os_text;
+        fs::IoError error;
         bool operator==(const Io&) const = default;
     };
     struct PersistFailed {
@@ -122,6 +122,8 @@ struct StorageError {
     bool operator==(const StorageError&) const = default;
 };
 
+// An `Io` error for the failed step.
+[[nodiscard]] StorageError io_error(std::string_view step, fs::IoError error);
 // An `Io` error for the failed step with errno `err` and its strerror text.
 [[nodiscard]] StorageError io_error(std::string_view step, int err);
 

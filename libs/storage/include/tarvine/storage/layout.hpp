@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "tarvine/fs/file_system.hpp"
 #include "tarvine/storage/cache_id.hpp"
 #include "tarvine/storage/error.hpp"
-#include "tarvine/storage/file_system.hpp"
 
 namespace tarvine::storage {
 
@@ -39,17 +39,17 @@ struct StorageUsage {
 // appended. The folder itself, when it exists, must be a real directory
 // that is not a link and not the root of a mounted file system.
 [[nodiscard]] std::expected<std::filesystem::path, StorageError> resolve_physical_root(
-    const std::filesystem::path& path, const FileSystem& fs = system_file_system());
+    const std::filesystem::path& path, const fs::FileSystem& files = fs::system_file_system());
 
 // The entry's metadata without following a link; nullopt when nothing is
 // there; `Io` with `step` for any other failure.
-[[nodiscard]] std::expected<std::optional<EntryMeta>, StorageError> metadata_if_exists(
+[[nodiscard]] std::expected<std::optional<fs::EntryStat>, StorageError> metadata_if_exists(
     const std::filesystem::path& path, std::string_view step,
-    const FileSystem& fs = system_file_system());
+    const fs::FileSystem& files = fs::system_file_system());
 
 // Adds one entry to `usage`; on overflow `UsageOverflow` and `usage` unchanged.
 [[nodiscard]] std::expected<void, StorageError> accumulate_usage(StorageUsage& usage,
-                                                                 const EntryMeta& meta);
+                                                                 const fs::EntryStat& meta);
 
 // Where every disk cache lives: under `root` in its default folder, or in
 // the folder the user chose for it.
@@ -78,7 +78,7 @@ public:
     // overlap once links are resolved.
     [[nodiscard]] std::expected<std::vector<std::pair<CacheId, std::filesystem::path>>,
                                 StorageError>
-    resolve_disk_caches(const FileSystem& fs = system_file_system()) const;
+    resolve_disk_caches(const fs::FileSystem& files = fs::system_file_system()) const;
 
     bool operator==(const StorageLayout&) const = default;
 
