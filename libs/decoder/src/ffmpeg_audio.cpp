@@ -134,6 +134,9 @@ public:
         if (duration_us != AV_NOPTS_VALUE) {
             known_length_ = static_cast<std::int64_t>(static_cast<i128>(duration_us) * rate_ / AV_TIME_BASE);
         }
+        timestamp_slack_ = 1 + static_cast<std::int64_t>(
+                                   (static_cast<i128>(stream_->time_base.num) * source_rate_ + stream_->time_base.den - 1) /
+                                   stream_->time_base.den);
         start_time_ = stream_->start_time != AV_NOPTS_VALUE && stream_->start_time > 0 ? stream_->start_time : 0;
         return {};
     }
@@ -349,9 +352,10 @@ private:
         if (frames == 0) return;
         if (pending() == 0) {
             const std::int64_t expected = buffer_start_;
-            // A timestamp off by a rounding step continues the buffer (and
-            // keeps its history); a real jump re-anchors it.
-            if (buffer_.empty() || first > expected + 1 || first < expected - 1) {
+            // A timestamp off by no more than its own resolution (Matroska
+            // stores milliseconds: 48 frames at 48 kHz) continues the buffer
+            // and keeps its history; only a real jump re-anchors it.
+            if (buffer_.empty() || first > expected + timestamp_slack_ || first < expected - timestamp_slack_) {
                 buffer_.clear();
                 consumed_ = 0;
                 buffer_start_ = first;
@@ -475,6 +479,7 @@ private:
     AVFrame* frame_ = nullptr;
     int stream_index_ = -1;
     std::int64_t start_time_ = 0;
+    std::int64_t timestamp_slack_ = 1;  // frames one timestamp step may be off by
     Output output_ = Output::Converted;
     std::uint32_t rate_ = 0;
     std::size_t channels_ = 0;

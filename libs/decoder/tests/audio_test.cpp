@@ -82,6 +82,19 @@ TEST_F(AudioFiles, ReadsAndSeeksExactlyCountingDemuxerSeeks) {
     EXPECT_EQ(a.read(buf), 10U);
 }
 
+TEST_F(AudioFiles, MillisecondTimestampsDoNotShiftTheSamples) {
+    // Matroska rounds packet times to milliseconds (48 frames at 48 kHz).
+    const fs::path mkv = make("counter.mkv", "aevalsrc=mod(n\\,32768)/32768:s=48000:d=3",
+                              "-c:a pcm_s16le -frame_size 1000");
+    auto d = decoder::open_audio(mkv, 48000, 1);
+    ASSERT_TRUE(d.has_value()) << d.error().message();
+    std::vector<float> buf(1600);
+    for (std::int64_t at = 0; at < 3 * 48000; at += 1600) {
+        ASSERT_EQ(*(*d)->read(buf), 1600U);
+        for (std::int64_t k = 0; k < 1600; ++k) ASSERT_EQ(buf[k], counter(at + k)) << at + k;
+    }
+}
+
 TEST_F(AudioFiles, MonoAt44100ComesOutAtUnityInBothChannels) {
     const fs::path mono = make("mono.wav", "aevalsrc=0.5:s=44100:d=1", "-ac 1 -c:a pcm_s16le");
     for (bool refuse : {false, true}) {
