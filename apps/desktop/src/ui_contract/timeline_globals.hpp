@@ -2,6 +2,7 @@
 
 // Timeline, transport, preview, export and query globals.
 
+#include <QImage>
 #include <QVariant>
 
 #include "ui_contract/records.hpp"
@@ -156,11 +157,23 @@ class TimelineGlobal : public UiGlobal {
     TARVINE_CALLBACK(void, rerender_preview, (int tick), (tick))
 };
 
+// The frame the preview panel shows. The image shares the preview worker's
+// pixel buffer; there is no equality, so every frame set notifies.
+struct PreviewFrame {
+    Q_GADGET
+    Q_PROPERTY(QImage image MEMBER image)
+public:
+    QImage image;
+};
+
 class PreviewGlobal : public UiGlobal {
     Q_OBJECT
     TARVINE_GLOBAL(PreviewGlobal)
     TARVINE_PROPERTY(bool, mirror, true)
     TARVINE_PROPERTY(int, preview_scale, -1)
+    TARVINE_PROPERTY(tarvine::desktop::ui_contract::PreviewFrame, frame)
+    // On while the UI moves a gesture sprite over a still background.
+    TARVINE_PROPERTY(bool, sprite_mode, false)
     TARVINE_CALLBACK(void, preview_resized, (double width, double height), (width, height))
 };
 
