@@ -1,28 +1,23 @@
 #include "selection/selection.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "snap/id_set.hpp"
 
 namespace tarvine::desktop::selection {
 
 namespace {
 
-std::vector<std::string_view> sorted_ids(std::span<const std::string> ids) {
-    std::vector<std::string_view> out(ids.begin(), ids.end());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-bool contains(const std::vector<std::string_view>& sorted, std::string_view id) {
-    return std::binary_search(sorted.begin(), sorted.end(), id);
-}
-
 // The selected record that reads first, or null.
 const ClipRecord* earliest(std::span<const ClipRecord> records, std::span<const std::string> ids) {
-    const std::vector<std::string_view> sorted = sorted_ids(ids);
+    const snap::IdSet set(ids);
     const ClipRecord* best = nullptr;
+    if (set.empty()) return best;
     for (const ClipRecord& r : records) {
-        if (contains(sorted, r.clip_id) && (best == nullptr || snap::reads_before(r, *best))) best = &r;
+        if ((best == nullptr || snap::reads_before(r, *best)) && set.contains(r.clip_id)) best = &r;
     }
     return best;
 }
@@ -39,7 +34,7 @@ std::vector<std::string> with_links(std::span<const ClipRecord> records, std::st
     std::string_view group;
     if (links) {
         for (const ClipRecord& r : records) {
-            if (r.clip_id == clip_id) {
+            if (snap::same_id(r.clip_id, clip_id)) {
                 group = r.link_group;
                 break;
             }
@@ -48,7 +43,7 @@ std::vector<std::string> with_links(std::span<const ClipRecord> records, std::st
     if (group.empty()) return {std::string(clip_id)};
     std::vector<const ClipRecord*> members;
     for (const ClipRecord& r : records) {
-        if (r.link_group == group) members.push_back(&r);
+        if (snap::same_id(r.link_group, group)) members.push_back(&r);
     }
     std::stable_sort(members.begin(), members.end(),
                      [](const ClipRecord* a, const ClipRecord* b) { return snap::reads_before(*a, *b); });
@@ -64,10 +59,10 @@ bool list_contains(std::span<const std::string> ids, std::string_view id) {
 
 bool can_unlink(const ui_contract::ProjectViewData& view, std::span<const std::string> clip_ids) {
     if (clip_ids.empty()) return false;
-    const std::vector<std::string_view> ids = sorted_ids(clip_ids);
+    const snap::IdSet ids(clip_ids);
     for (const auto& track : view.tracks) {
         for (const auto& c : track.clips) {
-            if (!c.link_group.empty() && contains(ids, c.id)) return true;
+            if (!c.link_group.empty() && ids.contains(c.id)) return true;
         }
     }
     return false;
@@ -83,10 +78,10 @@ Selection toggle_select(const ui_contract::ProjectViewData& view, std::span<cons
                         std::string_view track_id, std::string_view clip_id, bool links) {
     const std::vector<ClipRecord> records = snap::collect_clip_records(view);
     std::vector<std::string> group = with_links(records, clip_id, links);
-    const std::vector<std::string_view> in_group = sorted_ids(group);
+    const snap::IdSet in_group(group);
     Selection out;
     for (const std::string& id : current) {
-        if (!contains(in_group, id)) out.clip_ids.push_back(id);
+        if (!in_group.contains(id)) out.clip_ids.push_back(id);
     }
     if (list_contains(current, clip_id)) {
         set_primary(out, earliest(records, out.clip_ids));
@@ -101,25 +96,23 @@ Selection toggle_select(const ui_contract::ProjectViewData& view, std::span<cons
 Selection resolve_selection(const ui_contract::ProjectViewData& view, std::span<const std::string> current,
                             std::string_view primary) {
     const std::vector<ClipRecord> records = snap::collect_clip_records(view);
-    std::vector<std::string_view> existing;
-    existing.reserve(records.size());
-    for (const ClipRecord& r : records) existing.push_back(r.clip_id);
-    std::sort(existing.begin(), existing.end());
-
+    const snap::IdSet wanted(current);
+    // One pass finds which ids still name a clip and where the primary is.
+    std::unordered_set<std::string_view> existing;
+    existing.reserve(current.size());
+    const ClipRecord* kept_primary = nullptr;
+    if (!wanted.empty()) {
+        for (const ClipRecord& r : records) {
+            if (!wanted.contains(r.clip_id)) continue;
+            existing.insert(r.clip_id);
+            if (kept_primary == nullptr && !primary.empty() && r.clip_id == primary) kept_primary = &r;
+        }
+    }
     Selection out;
     for (const std::string& id : current) {
-        if (contains(existing, id)) out.clip_ids.push_back(id);
+        if (existing.contains(id)) out.clip_ids.push_back(id);
     }
-    if (!primary.empty() && list_contains(out.clip_ids, primary)) {
-        for (const ClipRecord& r : records) {
-            if (r.clip_id == primary) {
-                set_primary(out, &r);
-                break;
-            }
-        }
-    } else {
-        set_primary(out, earliest(records, out.clip_ids));
-    }
+    set_primary(out, kept_primary != nullptr ? kept_primary : earliest(records, out.clip_ids));
     return out;
 }
 
@@ -146,10 +139,19 @@ Selection marquee_select(const ui_contract::ProjectViewData& view, std::int32_t 
     // stays linear.
     std::unordered_map<std::string_view, std::vector<std::size_t>> groups;
     if (links) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!records[i].link_group.empty()) groups[records[i].link_group].push_back(i);
+        for (const std::size_t i : hits) {
+            if (!records[i].link_group.empty()) groups.try_emplace(records[i].link_group);
         }
-        for (auto& [group, members] : groups) std::stable_sort(members.begin(), members.end(), reading);
+        if (!groups.empty()) {
+            std::bitset<snap::IdSet::kSlots> filter;
+            for (const auto& [group, members] : groups) filter.set(snap::IdSet::slot(group));
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (records[i].link_group.empty() || !filter.test(snap::IdSet::slot(records[i].link_group))) continue;
+                const auto g = groups.find(records[i].link_group);
+                if (g != groups.end()) g->second.push_back(i);
+            }
+            for (auto& [group, members] : groups) std::stable_sort(members.begin(), members.end(), reading);
+        }
     }
     std::vector<char> taken(records.size(), 0);
     const auto take = [&](std::size_t i) {

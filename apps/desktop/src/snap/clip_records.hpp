@@ -31,6 +31,13 @@ struct ClipRecord {
 
 [[nodiscard]] std::vector<ClipRecord> collect_clip_records(const ui_contract::ProjectViewData& view);
 
+// Id equality for scans over every clip: ids of a view mostly share their
+// length, so the last character settles nearly every mismatch without a
+// call into memcmp.
+[[nodiscard]] inline bool same_id(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
 // Reading order: by track index, then by start; ties keep record order.
 [[nodiscard]] bool reads_before(const ClipRecord& a, const ClipRecord& b) noexcept;
 

@@ -4,22 +4,12 @@
 #include <utility>
 
 #include "snap/clip_records.hpp"
+#include "snap/id_set.hpp"
 #include "snap/snap.hpp"
 
 namespace tarvine::desktop::snap {
 
 namespace {
-
-// The listed ids, sorted, for lookups that stay cheap with large selections.
-std::vector<std::string_view> sorted_ids(std::span<const std::string> ids) {
-    std::vector<std::string_view> out(ids.begin(), ids.end());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-bool contains(const std::vector<std::string_view>& sorted, std::string_view id) {
-    return std::binary_search(sorted.begin(), sorted.end(), id);
-}
 
 struct Candidate {
     std::int64_t delta;
@@ -30,12 +20,12 @@ struct Candidate {
 }  // namespace
 
 std::vector<ClipGhost> clip_ghost_rows(const ProjectViewData& view, std::span<const std::string> clip_ids) {
-    const std::vector<std::string_view> ids = sorted_ids(clip_ids);
+    const IdSet ids(clip_ids);
     std::vector<ClipGhost> out;
     for (std::size_t ti = 0; ti < view.tracks.size(); ++ti) {
         const TrackRowData& track = view.tracks[ti];
         for (const auto& c : track.clips) {
-            if (contains(ids, c.id)) {
+            if (ids.contains(c.id)) {
                 out.push_back({track.color, c.duration_ticks, static_cast<std::int32_t>(ti), c.start_tick});
             }
         }
@@ -50,13 +40,13 @@ GroupMovePlan resolve_group_move(const ProjectViewData& view, std::span<const st
                                  std::string_view track_id, std::string_view clip_id, Tick delta,
                                  std::int32_t target_track_index, Tick playhead, Tick threshold) {
     const std::vector<ClipRecord> records = collect_clip_records(view);
-    const std::vector<std::string_view> ids = sorted_ids(clip_ids);
+    const IdSet ids(clip_ids);
 
     std::vector<char> is_selected(records.size(), 0);
     std::vector<std::size_t> selected;
     const ClipRecord* grabbed = nullptr;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!contains(ids, records[i].clip_id)) continue;
+        if (!ids.contains(records[i].clip_id)) continue;
         is_selected[i] = 1;
         selected.push_back(i);
         if (grabbed == nullptr && records[i].track_id == track_id && records[i].clip_id == clip_id) {

@@ -1,5 +1,7 @@
 #include "snap/snap.hpp"
 
+#include "snap/clip_records.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -11,6 +13,11 @@ namespace {
 Tick clip_end(const ClipRowData& c) noexcept { return add(c.start_tick, c.duration_ticks); }
 
 // Keeps the nearest target; on equal distances the one tried first stays.
+// Most targets lie far from the dragged range, so each is first checked
+// against the window [x - t, end + t] that any snap must fall in.
+// How many rows ahead the beat lists are fetched.
+constexpr std::size_t kPrefetchAhead = 6;
+
 struct Attraction {
     Tick x;
     Tick w;
@@ -19,8 +26,26 @@ struct Attraction {
     bool end_edge;
     SnapHit hit;
     std::int64_t best = 0;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+
+    Attraction(Tick x_, Tick w_, Tick t_)
+        : x(x_),
+          w(w_),
+          e(add(x_, w_)),
+          t(t_),
+          end_edge(static_cast<std::int64_t>(w_) >= 2 * static_cast<std::int64_t>(t_)),
+          hit{x_, x_, false} {
+        const std::int64_t a = x;
+        const std::int64_t b = end_edge ? static_cast<std::int64_t>(e) : a;
+        lo = std::min(a, b) - t;
+        hi = std::max(a, b) + t;
+    }
+
+    [[nodiscard]] bool in_window(std::int64_t q) const noexcept { return q >= lo && q <= hi; }
 
     void offer(Tick q) noexcept {
+        if (!in_window(q)) return;
         const std::int64_t ds = distance(q, x);
         if (ds <= t && (!hit.snapped || ds < best)) {
             hit = {q, q, true};
@@ -34,6 +59,14 @@ struct Attraction {
             }
         }
     }
+
+    // Beats are ascending: only those inside the window can snap, and a
+    // clip whose beats all lie outside it is passed over at once.
+    void offer_beats(const std::vector<Tick>& beats) noexcept {
+        if (beats.empty() || beats.back() < lo || beats.front() > hi) return;
+        auto it = std::lower_bound(beats.begin(), beats.end(), lo);
+        for (; it != beats.end() && *it <= hi; ++it) offer(*it);
+    }
 };
 
 std::optional<std::int32_t> track_index_of(std::span<const TrackRowData> tracks, std::string_view id) {
@@ -45,7 +78,7 @@ std::optional<std::int32_t> track_index_of(std::span<const TrackRowData> tracks,
 
 const ClipRowData* find_clip(const TrackRowData& track, std::string_view id) {
     for (const auto& c : track.clips) {
-        if (c.id == id) return &c;
+        if (same_id(c.id, id)) return &c;
     }
     return nullptr;
 }
@@ -101,18 +134,29 @@ DeltaRange trim_range(const TrimContext& c, bool start_edge, bool free_of_neighb
 SnapHit snap_range(const ProjectViewData& view, std::string_view track_id, std::string_view clip_id, Tick x,
                    Tick w, Tick threshold, Tick playhead) noexcept {
     if (threshold < 1) return {x, x, false};
-    Attraction a{x, w, add(x, w), threshold, static_cast<std::int64_t>(w) >= 2 * static_cast<std::int64_t>(threshold),
-                 {x, x, false}};
+    Attraction a(x, w, threshold);
     a.offer(0);
     a.offer(playhead);
     for (const auto& m : view.markers) a.offer(m.tick);
     for (const auto& track : view.tracks) {
         const bool own_track = track.id == track_id;
-        for (const auto& c : track.clips) {
+        const std::size_t n = track.clips.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ClipRowData& c = track.clips[i];
+            // The beat lists live apart from the rows; fetching the next
+            // one early hides most of that walk behind this clip's checks.
+            if (i + kPrefetchAhead < n) {
+                const std::vector<Tick>& ahead = track.clips[i + kPrefetchAhead].beat_ticks;
+                if (!ahead.empty()) __builtin_prefetch(&ahead.back());
+            }
             if (own_track && c.id == clip_id) continue;
-            a.offer(c.start_tick);
-            a.offer(clip_end(c));
-            for (const Tick beat : c.beat_ticks) a.offer(beat);
+            const std::int64_t s = c.start_tick;
+            const std::int64_t e = s + c.duration_ticks;
+            if (e >= a.lo && s <= a.hi) {
+                a.offer(c.start_tick);
+                a.offer(clip_end(c));
+            }
+            a.offer_beats(c.beat_ticks);
         }
     }
     return a.hit;
@@ -306,7 +350,7 @@ std::optional<TrimPlan> resolve_trim(const ProjectViewData& view, std::string_vi
             for (std::size_t ti = 0; ti < view.tracks.size(); ++ti) {
                 const TrackRowData& track = view.tracks[ti];
                 for (const auto& c : track.clips) {
-                    if (c.link_group != group || (track.id == track_id && c.id == clip_id)) continue;
+                    if (!same_id(c.link_group, group) || (track.id == track_id && c.id == clip_id)) continue;
                     partners.push_back({static_cast<std::int32_t>(ti), &c});
                     const std::optional<TrimContext> pc = trim_context(view.tracks, track.id, c.id);
                     if (!pc) continue;
