@@ -263,17 +263,26 @@ std::expected<void, IoError> PosixFileSystem::sync_dir(const std::filesystem::pa
 std::expected<void, IoError> PosixFileSystem::read_dir(
     const std::filesystem::path& dir,
     const std::function<bool(std::string_view name, EntryType type)>& visit) const {
-    DirHandle handle(::opendir(dir.c_str()));
+    UniqueFd opened(::open(dir.c_str(), kDirNoFollow));
+    if (!opened.valid()) return os_failure();
+    DirHandle handle(::fdopendir(opened.get()));
     if (!handle) return os_failure();
+    opened.release();
     const int fd = dirfd(handle.get());
-    // A failing readdir ends the listing; what was read so far stands.
-    while (const dirent* entry = ::readdir(handle.get())) {
+    // A listing cut short by a failing readdir is an error: a copy that
+    // trusted it would leave entries behind before its source is removed.
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(handle.get());
+        if (entry == nullptr) {
+            if (errno != 0) return os_failure();
+            return {};
+        }
         if (is_dot_name(entry->d_name)) continue;
         const auto type = entry_type(fd, *entry);
         if (!type) continue;
-        if (!visit(entry->d_name, *type)) break;
+        if (!visit(entry->d_name, *type)) return {};
     }
-    return {};
 }
 
 std::expected<void, IoError> PosixFileSystem::remove_tree(const std::filesystem::path& dir) const {

@@ -262,6 +262,39 @@ TEST_F(Relocation, RemoveTreeTakesAFolderSwappedForAFileAsTheFile) {
     EXPECT_FALSE(exists_no_follow(tmp / "cache"));
 }
 
+// Swaps `folder` for a link to `outside` right after it was first inspected,
+// before it is listed.
+class SwappedForLink : public tfs::PosixFileSystem {
+public:
+    SwappedForLink(fs::path folder, fs::path outside)
+        : folder_(std::move(folder)), outside_(std::move(outside)) {}
+    std::expected<tfs::EntryStat, tfs::IoError> lstat(const fs::path& p) const override {
+        auto meta = PosixFileSystem::lstat(p);
+        if (p == folder_ && !swapped_) {
+            swapped_ = true;
+            fs::rename(folder_, folder_.parent_path() / "moved-away");
+            fs::create_directory_symlink(outside_, folder_);
+        }
+        return meta;
+    }
+
+private:
+    fs::path folder_, outside_;
+    mutable bool swapped_ = false;
+};
+
+TEST_F(Relocation, RemoveTreeDoesNotListThroughASwappedLink) {
+    fs::create_directories(tmp / "other");
+    std::ofstream(tmp / "other/precious") << "keep";
+    make_cache(tmp / "cache");
+    const SwappedForLink swapping(tmp / "cache/sub", tmp / "other");
+    auto removed = remove_tree(tmp / "cache", swapping);
+    ASSERT_FALSE(removed);
+    EXPECT_TRUE(removed.error().message().starts_with("read removal directory failed: "))
+        << removed.error();
+    EXPECT_TRUE(exists_no_follow(tmp / "other/precious"));
+}
+
 TEST_F(Relocation, RemoveTreeFailuresNameTheirStep) {
     struct Case {
         std::string name;

@@ -112,7 +112,8 @@ public:
     virtual std::expected<void, IoError> create_symlink(const std::string& target,
                                                         const std::filesystem::path& at) const = 0;
     // Calls `visit` for every entry but "." and "..". A visitor returning
-    // false stops the listing.
+    // false stops the listing. A link at `dir` itself is not listed through
+    // (ELOOP or ENOTDIR), and a failing readdir fails the listing.
     virtual std::expected<void, IoError> read_dir(
         const std::filesystem::path& dir,
         const std::function<bool(std::string_view name, EntryType type)>& visit) const = 0;
