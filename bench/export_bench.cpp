@@ -1,10 +1,13 @@
 // A 5-s 1080p30 export with sound against the ffmpeg command encoding the
 // same RGBA frames (piped from memory) and the same PCM with libx264 at the
 // same bit rate and preset and AAC at 128 kbit/s, measured in the same run.
-// The frames are made once beforehand and handed out by a stand-in renderer,
-// so both sides do the same work: colour conversion, H.264, the sound and
-// the MP4 file. "ratio_vs_ffmpeg" is our time over the command's; "fps" the
-// frames exported per second.
+// BM_Export1080p hands out frames made once beforehand through a stand-in
+// renderer, so both sides do the same work: colour conversion, H.264, the
+// sound and the MP4 file. BM_Export1080pRendered renders every frame with the
+// real renderer (a shape title moving over the canvas; on lavapipe without a
+// GPU), while the command gets those frames rendered once beforehand.
+// "ratio_vs_ffmpeg" is our time over the command's; "fps" the frames
+// exported per second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "tarvine/encoder/video_encoder.hpp"
 #include "tarvine/models/project.hpp"
 #include "tarvine/render/export.hpp"
+#include "tarvine/render/renderer.hpp"
 
 using namespace tarvine;
 
@@ -91,6 +95,24 @@ models::Project project(const std::filesystem::path& wav) {
     return p;
 }
 
+// The same project with an ellipse title moving over a coloured canvas.
+models::Project titled(const std::filesystem::path& wav) {
+    auto p = project(wav);
+    p.timeline.canvas.aspect = models::CanvasAspect::R16x9;
+    p.timeline.canvas.background = {20, 40, 80};
+    const auto titles = *p.timeline.push_track(
+        models::Track::make(*models::TrackId::next(), models::TrackKind::Sticker, "titles"));
+    models::generator::Shape shape;
+    shape.shape = models::shape::Ellipse{};
+    shape.rgba = models::Rgba{240, 200, 40, 255};
+    shape.width = 600.0F;
+    shape.height = 200.0F;
+    auto title = *p.add_generated_clip(titles, shape, {{0, kRate}, {kFrames, kRate}});
+    p.clip(title)->transform.position =
+        models::Param<models::Vec2>::keyframed({{0, {-0.3F, -0.1F}, {}, {}}, {kFrames - 1, {0.3F, 0.2F}, {}, {}}});
+    return p;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -139,8 +161,62 @@ void BM_Export1080p(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+void BM_Export1080pRendered(benchmark::State& state) {
+    char templ[] = "/tmp/tarvine-bench-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(templ);
+    const std::filesystem::path wav = dir / "tone.wav";
+    if (std::system(("ffmpeg -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=5 -ac 2 "
+                     "-c:a pcm_s16le '" + wav.string() + "'").c_str()) != 0) {
+        state.SkipWithError("the ffmpeg command could not make the sound");
+        return;
+    }
+    auto made = render::make_renderer();
+    if (!made) {
+        state.SkipWithError(made.error().message().c_str());
+        return;
+    }
+    auto& renderer = dynamic_cast<render::export_::ExportRenderer&>(**made);
+    const auto p = titled(wav);
+    std::vector<core::RgbaImage> rendered;
+    for (std::int64_t f = 0; f < kFrames; ++f) {
+        auto img = renderer.render_export_frame(p, {f, kRate});
+        if (!img) {
+            state.SkipWithError(img.error().message().c_str());
+            return;
+        }
+        rendered.push_back(std::move(*img));
+    }
+    const std::string bitrate = std::to_string(encoder::bit_rate(kWidth, kHeight, kRate.num, kRate.den));
+    double ours = 0.0;
+    double theirs = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto n = render::export_::run_export(renderer, p, dir / "ours.mp4", {kWidth, kHeight, kRate},
+                                             [](std::uint64_t, std::uint64_t) { return true; });
+        ours += seconds_since(start);
+        if (!n) {
+            state.SkipWithError(n.error().message().c_str());
+            return;
+        }
+        const std::string cmd = "ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s 1920x1080 -r 30 -i - -i '" +
+                                wav.string() + "' -c:v libx264 -preset medium -b:v " + bitrate +
+                                " -pix_fmt yuv420p -c:a aac -b:a 128k '" + (dir / "theirs.mp4").string() + "'";
+        start = std::chrono::steady_clock::now();
+        FILE* pipe = ::popen(cmd.c_str(), "w");
+        for (const auto& img : rendered) std::fwrite(img.data.data(), 1, img.data.size(), pipe);
+        ::pclose(pipe);
+        theirs += seconds_since(start);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["fps"] = static_cast<double>(kFrames) * iterations / ours;
+    state.counters["ffmpeg_fps"] = static_cast<double>(kFrames) * iterations / theirs;
+    state.counters["ratio_vs_ffmpeg"] = ours / theirs;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Export1080pRendered)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Export1080p)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
