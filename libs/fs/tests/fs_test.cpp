@@ -21,6 +21,7 @@
 #include "tarvine/fs/atomic_replace.hpp"
 #include "tarvine/fs/file_system.hpp"
 #include "tarvine/fs/staging_dir.hpp"
+#include "tarvine/fs/testing/faulty_file_system.hpp"
 #include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::fs {
@@ -57,49 +58,6 @@ protected:
     }
 
     path dir_;
-};
-
-// The real calls with chosen calls made to fail with EIO: each fault names
-// an operation and which of its uses (1-based) fails.
-class FaultyFileSystem : public PosixFileSystem {
-public:
-    std::set<std::pair<std::string, int>> faults;
-    mutable std::map<std::string, int> calls;
-
-    std::expected<EntryStat, IoError> lstat(const path& p) const override {
-        if (auto e = fault("lstat")) return std::unexpected(*e);
-        return PosixFileSystem::lstat(p);
-    }
-    std::expected<UniqueFd, IoError> create_exclusive(const path& p) const override {
-        if (auto e = fault("create")) return std::unexpected(*e);
-        return PosixFileSystem::create_exclusive(p);
-    }
-    std::expected<std::size_t, IoError> write(int fd, std::span<const std::byte> buf) const override {
-        if (auto e = fault("write")) return std::unexpected(*e);
-        return PosixFileSystem::write(fd, buf.first(std::min<std::size_t>(buf.size(), 3)));
-    }
-    std::expected<void, IoError> set_permissions(int fd, std::uint32_t perms) const override {
-        if (auto e = fault("chmod")) return std::unexpected(*e);
-        return PosixFileSystem::set_permissions(fd, perms);
-    }
-    std::expected<void, IoError> sync(int fd) const override {
-        if (auto e = fault("sync")) return std::unexpected(*e);
-        return PosixFileSystem::sync(fd);
-    }
-    std::expected<void, IoError> rename(const path& from, const path& to) const override {
-        if (auto e = fault("rename")) return std::unexpected(*e);
-        return PosixFileSystem::rename(from, to);
-    }
-    std::expected<void, IoError> create_dir(const path& p, std::uint32_t mode) const override {
-        if (auto e = fault("mkdir")) return std::unexpected(*e);
-        return PosixFileSystem::create_dir(p, mode);
-    }
-
-private:
-    std::optional<IoError> fault(const std::string& op) const {
-        if (faults.contains({op, ++calls[op]})) return IoError::from_errno(EIO);
-        return std::nullopt;
-    }
 };
 
 TEST_F(SafeFiles, NonRegularEntriesAndOversizedFilesAreRefusedWithoutBlocking) {
@@ -189,13 +147,13 @@ TEST_F(SafeFiles, AtomicReplaceFailingAtAnyStepLeavesTheOldFileByteIdentical) {
     // through the rollback backup runs.
     const Case cases[] = {
         {{{"lstat", 1}}, "could not inspect the data destination: Input/output error"},
-        {{{"create", 1}}, "could not create a temporary data file: Input/output error"},
-        {{{"write", 2}}, "could not write the temporary data: Input/output error"},
-        {{{"chmod", 1}}, "could not preserve data file permissions: Input/output error"},
+        {{{"create_exclusive", 1}}, "could not create a temporary data file: Input/output error"},
+        {{{"write", 1}}, "could not write the temporary data: Input/output error"},
+        {{{"set_permissions", 1}}, "could not preserve data file permissions: Input/output error"},
         {{{"sync", 1}}, "could not sync the temporary data: Input/output error"},
         {{{"lstat", 2}}, "could not inspect the data destination: Input/output error"},
         {{{"rename", 1}, {"lstat", 3}}, "could not inspect the data destination: Input/output error"},
-        {{{"rename", 1}, {"mkdir", 1}},
+        {{{"rename", 1}, {"create_dir", 1}},
          failed + "rollback backup creation also failed: could not create a rollback backup for the data: "
                   "Input/output error"},
         {{{"rename", 1}, {"rename", 2}},
@@ -209,8 +167,13 @@ TEST_F(SafeFiles, AtomicReplaceFailingAtAnyStepLeavesTheOldFileByteIdentical) {
         SCOPED_TRACE(c.message);
         put(dest, old);
         ::chmod(dest.c_str(), 0640);
-        FaultyFileSystem ffs;
-        ffs.faults = c.faults;
+        testing::FaultyFileSystem ffs;
+        std::map<std::string, int> calls;
+        ffs.fail_when = [&](std::string_view op, const path&) -> std::optional<int> {
+            const std::string name(op);
+            if (c.faults.contains({name, ++calls[name]})) return EIO;
+            return std::nullopt;
+        };
         const auto r = atomic_replace(ffs, dest, "brand new bytes", "data");
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().message, c.message);
