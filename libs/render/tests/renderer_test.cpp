@@ -200,6 +200,29 @@ TEST(RendererGpu, WhatIsNotBuiltYetIsRefusedByName) {
     EXPECT_EQ(img.error().message(), "unsupported: text rendering is not built yet");
 }
 
+TEST(RendererGpu, ClipRasterIsTheGeneratorsNaturalSize) {
+    auto r = make_renderer();
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    gen::Shape rect;
+    rect.width = 200.0F;
+    rect.height = 100.0F;
+    gen::Text blank;
+    blank.content = "   ";
+    struct Case {
+        models::Generator generator;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    };
+    const Case cases[] = {
+        {gen::SolidColor{{1, 2, 3, 255}}, std::pair{1280U, 720U}},
+        {rect, std::pair{133U, 67U}},  // authored for 1080 rows: 200 x 100 at 720 rows
+        {blank, std::nullopt},
+        {gen::Sticker{"no_such_sticker"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ((*r)->render_clip_raster(c.generator, 1280, 720, 0), c.size) << c.generator.name();
+    }
+}
+
 TEST(RendererGpu, NoDriverFailsTheEngine) {
     ::setenv("VK_ICD_FILENAMES", "/nonexistent/tarvine_icd.json", 1);
     auto e = engine::Engine::create(8, *models::Project::make("x", kRate), renderer_factory());
