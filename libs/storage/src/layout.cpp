@@ -208,4 +208,15 @@ StorageLayout::resolve_disk_caches(const fs::FileSystem& files) const {
     return resolved;
 }
 
+std::expected<StorageLayout, StorageError> build_storage_layout(
+    const std::filesystem::path& root, const std::map<CacheId, std::filesystem::path>& paths) {
+    auto layout = StorageLayout::create(root);
+    if (!layout) return layout;
+    // The map's order is the table's, which is the order the checks see.
+    for (const auto& [id, path] : paths) {
+        if (auto set = layout->set_override(id, path); !set) return std::unexpected(set.error());
+    }
+    return layout;
+}
+
 }  // namespace tarvine::storage

@@ -223,6 +223,22 @@ TEST(StorageLayout, RefusedOverridesLeaveTheLayoutUnchanged) {
     }
 }
 
+TEST(StorageLayout, StartUpBuildsOverridesInTableOrder) {
+    auto built = build_storage_layout("/srv/Media", {{CacheId::Templates, "/t/templates"},
+                                                     {CacheId::Proxies, "/p/proxies"}});
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(built->cache_dir(CacheId::Proxies), fs::path("/p/proxies"));
+    EXPECT_EQ(built->cache_dir(CacheId::Templates), fs::path("/t/templates"));
+
+    // Proxies is set before luts, so the clash is reported from luts' side.
+    auto clash = build_storage_layout("/srv/Media", {{CacheId::Luts, "/shared/x"},
+                                                     {CacheId::Proxies, "/shared"}});
+    ASSERT_FALSE(clash);
+    EXPECT_EQ(clash.error().message(), "cache paths for luts and proxies must not overlap");
+    EXPECT_EQ(build_storage_layout("relative", {}).error().message(),
+              "storage root must be absolute");
+}
+
 class RealFolders : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp.ok()); }

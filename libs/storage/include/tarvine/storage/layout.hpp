@@ -89,4 +89,11 @@ private:
     std::map<CacheId, std::filesystem::path> overrides_;
 };
 
+// The layout start-up builds from the settings: `root`, then one override
+// per entry of `paths` in table order (proxies, analysis, ai_models,
+// download, catalog, luts, lottie, templates). The first error is returned;
+// the caller then falls back to its default layout.
+[[nodiscard]] std::expected<StorageLayout, StorageError> build_storage_layout(
+    const std::filesystem::path& root, const std::map<CacheId, std::filesystem::path>& paths);
+
 }  // namespace tarvine::storage
