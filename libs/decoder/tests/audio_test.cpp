@@ -95,6 +95,20 @@ TEST_F(AudioFiles, MillisecondTimestampsDoNotShiftTheSamples) {
     }
 }
 
+TEST_F(AudioFiles, AGapInTheTimestampsIsHeardAsSilence) {
+    // From 1 s on every packet is stamped half a second late.
+    const fs::path gap = make("gap.mkv", "aevalsrc=mod(n\\,32768)/32768:s=48000:d=2:n=1000",
+                              "-af \"asetpts=PTS+if(gte(PTS*TB\\,1)\\,0.5/TB\\,0)\" -c:a pcm_s16le");
+    auto d = decoder::open_audio(gap, 48000, 1);
+    ASSERT_TRUE(d.has_value()) << d.error().message();
+    std::vector<float> buf(2 * 48000);
+    ASSERT_EQ(*(*d)->read(buf), buf.size());
+    EXPECT_EQ(buf[47999], counter(47999));
+    for (std::size_t k = 48000; k < 72000; ++k) ASSERT_EQ(buf[k], 0.0F) << k;
+    EXPECT_EQ(buf[72000], counter(48000));
+    EXPECT_EQ(buf[95999], counter(71999));
+}
+
 TEST_F(AudioFiles, MonoAt44100ComesOutAtUnityInBothChannels) {
     const fs::path mono = make("mono.wav", "aevalsrc=0.5:s=44100:d=1", "-ac 1 -c:a pcm_s16le");
     for (bool refuse : {false, true}) {
