@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tarvine/fs/file_system.hpp"
@@ -29,6 +30,9 @@ public:
     }
     std::expected<EntryStat, IoError> fstat(int fd) const override {
         return run("fstat", {}, [&] { return PosixFileSystem::fstat(fd); });
+    }
+    std::expected<EntryStat, IoError> stat(const Path& p) const override {
+        return run("stat", p, [&] { return PosixFileSystem::stat(p); });
     }
     std::expected<Path, IoError> canonicalize(const Path& p) const override {
         return run("canonicalize", p, [&] { return PosixFileSystem::canonicalize(p); });
@@ -71,6 +75,15 @@ public:
     }
     std::expected<void, IoError> sync_dir(const Path& dir) const override {
         return run("sync_dir", dir, [&] { return PosixFileSystem::sync_dir(dir); });
+    }
+    std::expected<void, IoError> sync_file_system(const Path& p) const override {
+        return run("sync_file_system", p, [&] { return PosixFileSystem::sync_file_system(p); });
+    }
+    std::expected<std::string, IoError> read_link(const Path& p) const override {
+        return run("read_link", p, [&] { return PosixFileSystem::read_link(p); });
+    }
+    std::expected<void, IoError> create_symlink(const std::string& target, const Path& at) const override {
+        return run("create_symlink", at, [&] { return PosixFileSystem::create_symlink(target, at); });
     }
     std::expected<void, IoError> read_dir(
         const Path& dir, const std::function<bool(std::string_view name, EntryType type)>& visit) const override {
