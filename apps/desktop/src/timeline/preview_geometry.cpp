@@ -97,6 +97,33 @@ TransformPreview preview_of(const models::ClipTransform& t) {
     return p;
 }
 
+// Appends v with two decimals. Up to 480 points are written on every
+// pointer move, so the common range is written by hand; the rest (far
+// off-screen points) goes through fmt.
+void append_fixed2(std::string& out, double v) {
+    if (!(std::abs(v) < 1e15)) {
+        fmt::format_to(std::back_inserter(out), "{:.2f}", v);
+        return;
+    }
+    std::int64_t hundredths = std::llround(v * 100.0);
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    char digits[24];
+    int n = 0;
+    std::int64_t whole = hundredths / 100;
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (n > 0) out += digits[--n];
+    const auto cents = static_cast<int>(hundredths % 100);
+    out += '.';
+    out += static_cast<char>('0' + cents / 10);
+    out += static_cast<char>('0' + cents % 10);
+}
+
 // A result that is not a number anywhere is no answer at all.
 TransformPreview checked(const TransformPreview& p) {
     const float fields[] = {p.anchor_x, p.anchor_y, p.centre_x, p.centre_y, p.opacity,
@@ -336,15 +363,13 @@ MotionPath motion_path(const ProjectViewData& view, std::string_view clip_id, co
     std::size_t per_segment = kSamplesPerSegment;
     if (segments > 0 && per_segment * segments > kMaxSamples) per_segment = std::max<std::size_t>(2, kMaxSamples / segments);
     out.path.reserve((segments * per_segment + 1) * 18);
-    auto sink = std::back_inserter(out.path);
     bool first = true;
     const auto put = [&](Point p) {
-        if (first) {
-            fmt::format_to(sink, "M {:.2f} {:.2f}", p.x, p.y);
-            first = false;
-        } else {
-            fmt::format_to(sink, " L {:.2f} {:.2f}", p.x, p.y);
-        }
+        out.path += first ? "M " : " L ";
+        first = false;
+        append_fixed2(out.path, p.x);
+        out.path += ' ';
+        append_fixed2(out.path, p.y);
     };
     for (std::size_t i = 0; i < segments; ++i) {
         const double from = static_cast<double>(keys[i].tick);

@@ -12,3 +12,11 @@ namespace tarvine::desktop::timeline_queries {
 void install_timeline_queries(ui_contract::SharedGlobals& globals);
 
 }  // namespace tarvine::desktop::timeline_queries
+
+namespace tarvine::desktop::timeline_queries {
+
+// Registers QueryGlobal's timeline_extent and the eleven preview canvas
+// queries of TimelineLayoutGlobal.
+void install_preview_queries(ui_contract::SharedGlobals& globals);
+
+}  // namespace tarvine::desktop::timeline_queries

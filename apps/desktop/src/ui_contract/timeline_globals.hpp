@@ -308,6 +308,56 @@ class TimelineLayoutGlobal : public UiGlobal {
                       double zoom, double pan_x, double pan_y, double snap_angle),
                      (view, clip_id, tick, start_x, start_y, now_x, now_y, viewport_width,
                       viewport_height, zoom, pan_x, pan_y, snap_angle))
+    TARVINE_CALLBACK(QVariant, move_gesture,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double start_x, double start_y,
+                      double now_x, double now_y, double viewport_width, double viewport_height,
+                      double zoom, double pan_x, double pan_y, double snap_distance),
+                     (view, clip_id, tick, start_x, start_y, now_x, now_y, viewport_width,
+                      viewport_height, zoom, pan_x, pan_y, snap_distance))
+    TARVINE_CALLBACK(QVariant, scale_gesture,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double start_x, double start_y,
+                      double now_x, double now_y, double viewport_width, double viewport_height,
+                      double zoom, double pan_x, double pan_y),
+                     (view, clip_id, tick, start_x, start_y, now_x, now_y, viewport_width,
+                      viewport_height, zoom, pan_x, pan_y))
+    TARVINE_CALLBACK(QVariant, anchor_gesture,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double pointer_x, double pointer_y,
+                      double viewport_width, double viewport_height, double zoom, double pan_x,
+                      double pan_y),
+                     (view, clip_id, tick, pointer_x, pointer_y, viewport_width, viewport_height,
+                      zoom, pan_x, pan_y))
+    TARVINE_CALLBACK(QVariant, motion_path,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, double viewport_width, double viewport_height,
+                      double zoom, double pan_x, double pan_y, int selected_tick, int edit_mode,
+                      int edit_tick, double edit_x, double edit_y, bool mirror),
+                     (view, clip_id, viewport_width, viewport_height, zoom, pan_x, pan_y,
+                      selected_tick, edit_mode, edit_tick, edit_x, edit_y, mirror))
+    TARVINE_CALLBACK(QVariant, motion_path_handle,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double pointer_x, double pointer_y,
+                      double viewport_width, double viewport_height, double zoom, double pan_x,
+                      double pan_y, int handle_kind, int keyframe_tick),
+                     (view, clip_id, tick, pointer_x, pointer_y, viewport_width, viewport_height,
+                      zoom, pan_x, pan_y, handle_kind, keyframe_tick))
+    // `live` is the running gesture's TransformPreview, or undefined.
+    TARVINE_CALLBACK(QVariant, clip_overlay,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double viewport_width,
+                      double viewport_height, double zoom, double pan_x, double pan_y,
+                      const QVariant& live),
+                     (view, clip_id, tick, viewport_width, viewport_height, zoom, pan_x, pan_y,
+                      live))
+    TARVINE_CALLBACK(QVariant, gesture_sprite,
+                     (const tarvine::desktop::ui_contract::ProjectView& view,
+                      const QString& clip_id, int tick, double viewport_width,
+                      double viewport_height, double zoom, double pan_x, double pan_y,
+                      const QVariant& live),
+                     (view, clip_id, tick, viewport_width, viewport_height, zoom, pan_x, pan_y,
+                      live))
     // The three commands.
     TARVINE_CALLBACK(void, apply_keyframe_easing,
                      (const QString& clip_id, int tick, double first, double second),

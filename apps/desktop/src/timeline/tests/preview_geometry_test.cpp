@@ -352,6 +352,13 @@ TEST(PreviewMotionPath, SamplesAndText) {
     path = pg::motion_path(keyed(2), "m", kFit, 10, 1, 10, {0.2, 0.0}, false);
     EXPECT_TRUE(path.path.ends_with(" L 672.00 270.00")) << path.path;
 
+    // Points left of and above the panel are written with their sign.
+    ui::ProjectViewData offscreen = one_clip({"m", 0, 100, transform(0, 0)});
+    offscreen.tracks[0].clips[0].transform.position = models::Param<models::Vec2>::keyframed(
+        {{0, {-0.45F, -0.45F}, {}, {}}, {24, {-0.4F, -0.5F}, {}, {}}});
+    path = pg::motion_path(offscreen, "m", kViewports[2].viewport, 0, 0, 0, {0, 0}, false);
+    EXPECT_EQ(path.path.rfind("M -384.00 -216.00 L -380.00 -218.25 L ", 0), 0U) << path.path;
+
     // No position keyframes: no path.
     EXPECT_FALSE(pg::motion_path(one_clip({"m", 0, 100, transform(0, 0)}), "m", kFit, 0, 0, 0, {0, 0}, false).valid);
 }

@@ -71,6 +71,7 @@ public Q_SLOTS:
         auto& block = blocks_.emplace_back(std::make_unique<ui::SharedGlobals>());
         block->attach(*engine);
         tarvine::desktop::timeline_queries::install_timeline_queries(*block);
+        tarvine::desktop::timeline_queries::install_preview_queries(*block);
         auto* fixture = new Fixture(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), fixture);
     }
