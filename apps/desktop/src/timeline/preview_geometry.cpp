@@ -1,5 +1,7 @@
 #include "timeline/preview_geometry.hpp"
 
+#include "timeline/clip_lookup.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -50,11 +52,7 @@ bool active_at(const ClipRowData& c, std::int64_t tick) {
 }
 
 models::ClipTransform sample(const ClipRowData& c, std::int64_t tick, std::int64_t* local) {
-    const std::int64_t first = c.start_tick;
-    const std::int64_t last = first + std::max<std::int64_t>(c.duration_ticks, 1) - 1;
-    const std::int64_t l = std::clamp(tick, first, last) - first;
-    if (local != nullptr) *local = l;
-    return c.transform.sample_tick(l);
+    return timeline_ui::keyframe_lane_view(c, tick, local);
 }
 
 models::ClipTransform with_live(models::ClipTransform t, const std::optional<TransformPreview>& live) {
@@ -143,9 +141,10 @@ std::optional<CanvasMapping> canvas_mapping(const ProjectViewData& view, const V
     m.canvas_width = side(view.canvas_width);
     m.canvas_height = side(view.canvas_height);
     const double z = finite(v.zoom) ? std::max(v.zoom, 0.01) : 1.0;
-    const double fit = v.width == 0.0 || v.height == 0.0
-                           ? 1.0
-                           : std::min(v.width / m.canvas_width, v.height / m.canvas_height);
+    // A panel without area (collapsed, or not laid out yet) shows no canvas
+    // to edit on.
+    if (!(v.width > 0.0) || !(v.height > 0.0)) return std::nullopt;
+    const double fit = std::min(v.width / m.canvas_width, v.height / m.canvas_height);
     m.k = z * fit;
     if (!(m.k > 0.0) || !finite(m.k)) return std::nullopt;
     m.origin = {(v.width - m.canvas_width * m.k) / 2.0 + v.pan_x, (v.height - m.canvas_height * m.k) / 2.0 + v.pan_y};
@@ -153,21 +152,14 @@ std::optional<CanvasMapping> canvas_mapping(const ProjectViewData& view, const V
 }
 
 std::optional<ClipAtTick> clip_transform_at(const ProjectViewData& view, std::string_view clip_id, std::int64_t tick) {
-    for (std::size_t ti = 0; ti < view.tracks.size(); ++ti) {
-        const auto& track = view.tracks[ti];
-        if (track.kind == kAudioTrack) continue;
-        for (const auto& c : track.clips) {
-            if (c.id != clip_id) continue;
-            if (!editable(track) || !is_picture(c)) return std::nullopt;
-            ClipAtTick out;
-            out.clip = &c;
-            out.track_index = static_cast<std::int32_t>(ti);
-            out.track_id = track.id;
-            out.transform = sample(c, tick, &out.local_tick);
-            return out;
-        }
-    }
-    return std::nullopt;
+    const std::optional<timeline_ui::ClipRowRef> found = timeline_ui::find_clip_row(view, clip_id);
+    if (!found || !editable(*found->track) || !is_picture(*found->row)) return std::nullopt;
+    ClipAtTick out;
+    out.clip = found->row;
+    out.track_index = found->track_index;
+    out.track_id = found->track->id;
+    out.transform = sample(*found->row, tick, &out.local_tick);
+    return out;
 }
 
 std::array<Point, 4> Box::corners() const {

@@ -255,6 +255,8 @@ TEST(PreviewGestures, ClipsThatCannotBeEditedAnswerNotValid) {
         {"not a picture", "effect", kFit, {300, 200}},
         {"unknown id", "nope", kFit, {300, 200}},
         {"negative viewport", "ok", {-960, 540, 1, 0, 0}, {300, 200}},
+        {"zero-size viewport", "ok", {0, 0, 1, 0, 0}, {300, 200}},
+        {"viewport without height", "ok", {960, 0, 1, 0, 0}, {300, 200}},
         {"viewport not finite", "ok", {inf, 540, 1, 0, 0}, {300, 200}},
         {"pan not finite", "ok", {960, 540, 1, nan, 0}, {300, 200}},
     };
