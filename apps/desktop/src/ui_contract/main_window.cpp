@@ -17,7 +17,7 @@ void qml_register_types_Tarvine();
 
 namespace tarvine::desktop::ui_contract {
 
-QUrl MainWindow::default_root() { return QUrl(QStringLiteral("qrc:/qt/qml/Tarvine/Main.qml")); }
+QUrl MainWindow::default_root() { return QUrl(QStringLiteral("qrc:/qt/qml/Tarvine/MainWindow.qml")); }
 
 void prepare_engine(QQmlEngine& engine) {
     static volatile auto keep_registrations = &qml_register_types_Tarvine;

@@ -2,10 +2,13 @@
 // with its own block of UI globals and a probe through which the tests
 // install recording handlers and drive the application-side writers.
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include <memory>
@@ -52,6 +55,16 @@ public:
         p.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
         p.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
         QGuiApplication::setPalette(p);
+    }
+
+    // Saves what `window` shows as <build dir>/ui-grabs/<name>.png, for a
+    // person to look at.
+    Q_INVOKABLE bool grab_window(QObject* window, const QString& name) {
+        auto* w = qobject_cast<QQuickWindow*>(window);
+        if (w == nullptr) return false;
+        const QDir dir(QStringLiteral(TARVINE_UI_GRABS_DIR));
+        if (!dir.mkpath(QStringLiteral("."))) return false;
+        return w->grabWindow().save(dir.filePath(name + QStringLiteral(".png")));
     }
 
     Q_INVOKABLE void set_zoom(double zoom) { g_.view_state().set_zoom(zoom); }
