@@ -4,20 +4,30 @@ namespace tarvine::desktop::ui_contract {
 
 namespace {
 
-Palette with_type_styles() {
-    Palette p;
+void with_type_styles(Palette& p) {
     p.mono_font_family = QStringLiteral("monospace");
-    p.text_body = TypeStyle{13, 400, false};
-    p.text_caption = TypeStyle{11, 400, false};
-    p.text_title = TypeStyle{15, 600, false};
-    p.text_heading = TypeStyle{13, 600, false};
-    p.text_label = TypeStyle{12, 500, false};
-    p.text_small = TypeStyle{12, 400, false};
-    return p;
+    p.text_body_style.size = 13;
+    p.text_body_style.weight = 400;
+    p.text_body_style.italic = false;
+    p.text_caption_style.size = 11;
+    p.text_caption_style.weight = 400;
+    p.text_caption_style.italic = false;
+    p.text_title_style.size = 15;
+    p.text_title_style.weight = 600;
+    p.text_title_style.italic = false;
+    p.text_heading_style.size = 13;
+    p.text_heading_style.weight = 600;
+    p.text_heading_style.italic = false;
+    p.text_label_style.size = 12;
+    p.text_label_style.weight = 500;
+    p.text_label_style.italic = false;
+    p.text_small_style.size = 12;
+    p.text_small_style.weight = 400;
+    p.text_small_style.italic = false;
 }
 
-Palette make_default() {
-    Palette p = with_type_styles();
+void make_default(Palette& p) {
+    with_type_styles(p);
     p.accent_alt = QColor(0, 163, 255, 255);  // #00a3ff
     p.accent_hover = QColor(43, 239, 214, 255);  // #2befd6
     p.on_accent = QColor(10, 10, 10, 255);  // #0a0a0a
@@ -75,11 +85,10 @@ Palette make_default() {
     p.layout_length_9 = 58;
     p.layout_length_10 = 4;
     p.layout_length_11 = 60;
-    return p;
 }
 
-Palette make_ember() {
-    Palette p = with_type_styles();
+void make_ember(Palette& p) {
+    with_type_styles(p);
     p.accent_alt = QColor(255, 94, 61, 255);  // #ff5e3d
     p.accent_hover = QColor(255, 200, 120, 255);  // #ffc878
     p.on_accent = QColor(34, 20, 5, 255);  // #221405
@@ -137,11 +146,10 @@ Palette make_ember() {
     p.layout_length_9 = 58;
     p.layout_length_10 = 4;
     p.layout_length_11 = 60;
-    return p;
 }
 
-Palette make_dark_blue() {
-    Palette p = with_type_styles();
+void make_dark_blue(Palette& p) {
+    with_type_styles(p);
     p.accent_alt = QColor(91, 141, 239, 255);  // #5b8def
     p.accent_hover = QColor(230, 180, 34, 255);  // #e6b422
     p.on_accent = QColor(13, 15, 20, 255);  // #0d0f14
@@ -199,18 +207,33 @@ Palette make_dark_blue() {
     p.layout_length_9 = 58;
     p.layout_length_10 = 4;
     p.layout_length_11 = 60;
-    return p;
 }
 }  // namespace
 
+QFont Palette::font_for(const TypeStyle* style, bool mono) const {
+    if (style == nullptr) style = &text_body_style;
+    // An empty UI family leaves the application's default family in place.
+    QFont font = mono || !font_family.isEmpty() ? QFont(mono ? mono_font_family : font_family) : QFont();
+    font.setPixelSize(static_cast<int>(style->size));
+    font.setWeight(static_cast<QFont::Weight>(style->weight));
+    font.setItalic(style->italic);
+    return font;
+}
+
 const Palette& palette_for_index(int theme_index) {
-    static const Palette default_palette = make_default();
-    static const Palette ember = make_ember();
-    static const Palette dark_blue = make_dark_blue();
+    struct Themes {
+        Palette default_palette, ember, dark_blue;
+        Themes() {
+            make_default(default_palette);
+            make_ember(ember);
+            make_dark_blue(dark_blue);
+        }
+    };
+    static const Themes themes;
     switch (theme_index) {
-        case 0: return default_palette;
-        case 1: return ember;
-        default: return dark_blue;
+        case 0: return themes.default_palette;
+        case 1: return themes.ember;
+        default: return themes.dark_blue;
     }
 }
 

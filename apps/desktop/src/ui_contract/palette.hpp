@@ -4,37 +4,47 @@
 // widget takes. Three fixed palettes, chosen by ThemeGlobal::theme_index.
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace tarvine::desktop::ui_contract {
 
-class TypeStyle {
-    Q_GADGET
-    QML_VALUE_TYPE(typeStyle)
+// A text style of the palette. An object rather than a value: labels bind
+// to one by reference, which costs the QML engine far less per label than a
+// value copied into every binding.
+class TypeStyle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("type styles belong to the theme palette")
     Q_PROPERTY(double size MEMBER size CONSTANT)
     Q_PROPERTY(int weight MEMBER weight CONSTANT)
     Q_PROPERTY(bool italic MEMBER italic CONSTANT)
 
 public:
+    TypeStyle() = default;
+    TypeStyle(double s, int w, bool i) : size(s), weight(w), italic(i) {}
+
     double size = 0;  // logical pixels
     int weight = 0;   // CSS weight
     bool italic = false;
-    bool operator==(const TypeStyle&) const = default;
 };
 
-class Palette {
-    Q_GADGET
-    QML_VALUE_TYPE(themePalette)
+// One object per theme, never changing: QML reads its fields as plain object
+// properties (no copy of the whole record per binding), and a theme switch
+// is one notification of ThemeGlobal.palette.
+class Palette : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString font_family MEMBER font_family CONSTANT)
     Q_PROPERTY(QString mono_font_family MEMBER mono_font_family CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_body MEMBER text_body CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_caption MEMBER text_caption CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_title MEMBER text_title CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_heading MEMBER text_heading CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_label MEMBER text_label CONSTANT)
-    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle text_small MEMBER text_small CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_body READ text_body CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_caption READ text_caption CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_title READ text_title CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_heading READ text_heading CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_label READ text_label CONSTANT)
+    Q_PROPERTY(tarvine::desktop::ui_contract::TypeStyle* text_small READ text_small CONSTANT)
     Q_PROPERTY(QColor accent_alt MEMBER accent_alt CONSTANT)
     Q_PROPERTY(QColor accent_hover MEMBER accent_hover CONSTANT)
     Q_PROPERTY(QColor on_accent MEMBER on_accent CONSTANT)
@@ -94,14 +104,26 @@ class Palette {
     Q_PROPERTY(double layout_length_11 MEMBER layout_length_11 CONSTANT)
 
 public:
+    Palette() = default;
+
+    // The label font of a type style: the UI family (or the mono one) at the
+    // style's size, weight and slant.
+    Q_INVOKABLE QFont font_for(const tarvine::desktop::ui_contract::TypeStyle* style, bool mono) const;
+
     QString font_family;
     QString mono_font_family;
-    TypeStyle text_body;
-    TypeStyle text_caption;
-    TypeStyle text_title;
-    TypeStyle text_heading;
-    TypeStyle text_label;
-    TypeStyle text_small;
+    TypeStyle text_body_style;
+    [[nodiscard]] TypeStyle* text_body() const { return const_cast<TypeStyle*>(&text_body_style); }
+    TypeStyle text_caption_style;
+    [[nodiscard]] TypeStyle* text_caption() const { return const_cast<TypeStyle*>(&text_caption_style); }
+    TypeStyle text_title_style;
+    [[nodiscard]] TypeStyle* text_title() const { return const_cast<TypeStyle*>(&text_title_style); }
+    TypeStyle text_heading_style;
+    [[nodiscard]] TypeStyle* text_heading() const { return const_cast<TypeStyle*>(&text_heading_style); }
+    TypeStyle text_label_style;
+    [[nodiscard]] TypeStyle* text_label() const { return const_cast<TypeStyle*>(&text_label_style); }
+    TypeStyle text_small_style;
+    [[nodiscard]] TypeStyle* text_small() const { return const_cast<TypeStyle*>(&text_small_style); }
     QColor accent_alt{};
     QColor accent_hover{};
     QColor on_accent{};

@@ -87,10 +87,11 @@ class ThemeGlobal : public UiGlobal {
     TARVINE_PROPERTY(int, theme_index, 2)
     // Computed from theme_index, never stored: one notification recolours
     // every binding that reads it.
-    Q_PROPERTY(tarvine::desktop::ui_contract::Palette palette READ palette NOTIFY theme_indexChanged)
+    Q_PROPERTY(tarvine::desktop::ui_contract::Palette* palette READ palette NOTIFY theme_indexChanged)
 
 public:
-    [[nodiscard]] const Palette& palette() const { return palette_for_index(theme_index()); }
+    // The palettes are immutable; QML only needs a non-const pointer to read.
+    [[nodiscard]] Palette* palette() const { return const_cast<Palette*>(&palette_for_index(theme_index())); }
 };
 
 class StockGlobal : public UiGlobal {

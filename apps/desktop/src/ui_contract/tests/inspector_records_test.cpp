@@ -241,7 +241,7 @@ void expect_theme(int index, int column) {
     for (const PaletteRow& row : kPaletteRows) {
         const int at = meta.indexOfProperty(row.field);
         ASSERT_GE(at, 0) << row.field;
-        const QVariant v = meta.property(at).readOnGadget(&p);
+        const QVariant v = meta.property(at).read(&p);
         if (row.colour) {
             EXPECT_EQ(v.value<QColor>().rgba(), parse_colour(row.theme[column]).rgba())
                 << "theme " << index << " " << row.field;
@@ -252,8 +252,11 @@ void expect_theme(int index, int column) {
     for (const TypeRow& row : kTypeRows) {
         const int at = meta.indexOfProperty(row.field);
         ASSERT_GE(at, 0) << row.field;
-        const auto style = meta.property(at).readOnGadget(&p).value<ui::TypeStyle>();
-        EXPECT_EQ(style, (ui::TypeStyle{static_cast<double>(row.size), row.weight, row.italic})) << row.field;
+        const auto* style = meta.property(at).read(&p).value<ui::TypeStyle*>();
+        ASSERT_NE(style, nullptr) << row.field;
+        EXPECT_EQ(style->size, row.size) << row.field;
+        EXPECT_EQ(style->weight, row.weight) << row.field;
+        EXPECT_EQ(style->italic, row.italic) << row.field;
     }
     EXPECT_EQ(p.font_family, QString());
     EXPECT_EQ(p.mono_font_family, QStringLiteral("monospace"));

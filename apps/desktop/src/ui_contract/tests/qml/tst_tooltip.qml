@@ -32,7 +32,7 @@ TestCase {
         Drag.hotSpot.y: 5
     }
 
-    function area(l) { return l.children[0].item }
+    function area(l) { return l._area }
     function open_popups() {
         const overlay = T.Overlay.overlay
         let n = 0
@@ -178,5 +178,20 @@ TestCase {
         label.tooltip = ""
         compare(area(label), null)
         compare(open_popups(), 0)
+    }
+
+    Tooltip { id: titled; x: 200; y: 20; text: "Title"; type_style: ThemeGlobal.palette.text_title }
+    Tooltip { id: code; x: 200; y: 60; text: "0:07"; mono: true }
+
+    function test_label_font_from_type_style() {
+        compare(label.font.pixelSize, 13)
+        compare(label.font.weight, 400)
+        compare(titled.font.pixelSize, 15)
+        compare(titled.font.weight, 600)
+        compare(code.font.family, "monospace")
+        verify(Qt.colorEqual(label.color, ThemeGlobal.palette.text))
+        ThemeGlobal.theme_index = 0
+        verify(Qt.colorEqual(label.color, "#ffffff"), "the default colour follows the theme")
+        ThemeGlobal.theme_index = 2
     }
 }
