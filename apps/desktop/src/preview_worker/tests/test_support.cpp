@@ -134,14 +134,18 @@ std::size_t LogCapture::at_or_above(spdlog::level::level_enum level) const {
     return n;
 }
 
-SteppedWorker::SteppedWorker() {
+SteppedWorker::SteppedWorker() { start(engine::fakes::RecordingRenderer::factory(renderer)); }
+
+SteppedWorker::SteppedWorker(engine::RendererFactory factory) { start(std::move(factory)); }
+
+void SteppedWorker::start(engine::RendererFactory factory) {
     auto [tx, rx] = core::unbounded_channel<PreviewCommand>();
     handle.emplace(std::move(tx));
     renderer->on_render = [ticks = ticks_](const models::Project&, core::RationalTime at) {
         ticks->push_back(at.value);
     };
     WorkerOptions options;
-    options.renderer_factory = engine::fakes::RecordingRenderer::factory(renderer);
+    options.renderer_factory = std::move(factory);
     options.clock = clock;
     auto created = Worker::create(std::move(rx), WorkerLinks{}, target, std::move(options));
     if (!created) throw std::runtime_error(created.error());

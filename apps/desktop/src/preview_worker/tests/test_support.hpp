@@ -74,7 +74,9 @@ private:
 // would wait, advance() moves time.
 class SteppedWorker {
 public:
+    // With the recording renderer, or the renderer `factory` makes.
     SteppedWorker();
+    explicit SteppedWorker(engine::RendererFactory factory);
 
     void send(PreviewCommand command);
     // Turns until the worker would block; returns the number of turns.
@@ -102,6 +104,8 @@ public:
     std::optional<Worker> worker;
 
 private:
+    void start(engine::RendererFactory factory);
+
     std::shared_ptr<std::vector<std::int64_t>> ticks_ = std::make_shared<std::vector<std::int64_t>>();
 };
 
