@@ -11,9 +11,12 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pipelines.hpp"
+#include "tarvine/compositor/lut.hpp"
 #include "tarvine/compositor/upload.hpp"
 #include "tarvine/core/overloaded.hpp"
 #include "tarvine/decoder/frame.hpp"
@@ -51,6 +54,15 @@ struct Compositor::State {
     };
     std::vector<PooledImage> image_pool;
     std::vector<vk::Image> frame_images;  // this frame's, in plan order
+
+    // Three canvas-size slots for offscreen work, made with the canvas.
+    std::array<vk::Image, 3> slots;
+    std::array<VkFramebuffer, 3> slot_framebuffers{};
+
+    // Uploaded LUT tables by name, for the renderer's life. Emptied whole, and
+    // only before a frame's first upload, so a frame finds all of its own.
+    static constexpr std::size_t kLutCapacity = 32;
+    std::unordered_map<std::string, vk::Image> luts;
 
     ~State();
     void drop_canvas();
@@ -150,7 +162,47 @@ struct PlannedDraw {
     int uniform_count = 1;
     std::array<int, 3> images{-1, -1, -1};
     VkDeviceSize uniform_offset[2]{};
+    // A full-screen pass: its program, its inputs (a slot, or kCanvasTarget)
+    // and the frame's LUT it reads.
+    int fx = -1;
+    std::array<int, 2> inputs{-2, -2};
+    int lut = -1;
 };
+
+constexpr int kCanvasTarget = -1;
+
+// One render pass of the frame: into the canvas or a slot, cleared (a slot
+// to transparent, the canvas to the background) or drawn over.
+struct PassPlan {
+    int target = kCanvasTarget;
+    bool clear = false;
+    std::vector<std::size_t> layers;  // indices into the frame's layer draws
+    int fx = -1;                      // or one full-screen draw
+};
+
+// Only a LUT is drawn offscreen so far.
+bool offscreen_supported(const CompositorLayer& layer) {
+    CompositorLayer plain = layer;
+    plain.lut.reset();
+    return !needs_offscreen(plain);
+}
+
+bool lut_well_formed(const LutRef& ref) {
+    const LutData* t = ref.table;
+    if (t == nullptr || t->size < 2 || t->size > lut::kMaxSize) {
+        return false;
+    }
+    const std::size_t n = t->size;
+    if (t->values.size() != n * n * n * 3) {
+        return false;
+    }
+    for (std::size_t a = 0; a < 3; ++a) {
+        if (!(t->domain_min[a] < t->domain_max[a])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::uint64_t align_up(std::uint64_t v, std::uint64_t a) { return (v + a - 1) / a * a; }
 
@@ -165,6 +217,9 @@ Compositor::State::~State() {
         dev->destroy(p.image);
     }
     drop_canvas();
+    for (auto& [name, image] : luts) {
+        dev->destroy(image);
+    }
     dev->destroy(uniforms);
     dev->destroy(staging);
     if (pool != VK_NULL_HANDLE) vkDestroyDescriptorPool(dev->device, pool, nullptr);
@@ -180,6 +235,13 @@ void Compositor::State::drop_canvas() {
     }
     dev->destroy(canvas);
     dev->destroy(readback);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slot_framebuffers[i] != VK_NULL_HANDLE) {
+            vkDestroyFramebuffer(dev->device, slot_framebuffers[i], nullptr);
+            slot_framebuffers[i] = VK_NULL_HANDLE;
+        }
+        dev->destroy(slots[i]);
+    }
     pitch = 0;
 }
 
@@ -279,23 +341,115 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         return static_cast<int>(image_specs.size() - 1);
     };
 
+    // The frame's passes. Layer draws come first in `draws`, in the order of
+    // `layer_list`; the full-screen draws follow them.
+    std::vector<const CompositorLayer*> layer_list;
+    std::vector<PlannedDraw> fx_draws;
+    std::vector<PassPlan> passes{{kCanvasTarget, true, {}, -1}};
+    std::vector<const LutRef*> frame_luts;
+    const auto layer_into = [&](const CompositorLayer* layer, int target) {
+        passes.push_back({target, true, {}, -1});
+        if (layer != nullptr) {
+            passes.back().layers.push_back(layer_list.size());
+            layer_list.push_back(layer);
+        }
+    };
+    const auto fx_into = [&](int kind, std::array<int, 2> inputs, int target, Lanes lanes, int lut = -1) {
+        PlannedDraw d;
+        d.fx = kind;
+        d.inputs = inputs;
+        d.lut = lut;
+        d.uniforms[0] = std::move(lanes);
+        d.uniform_count = d.uniforms[0].data.empty() ? 0 : 1;
+        passes.push_back({target, target != kCanvasTarget, {}, static_cast<int>(fx_draws.size())});
+        fx_draws.push_back(std::move(d));
+    };
+    const auto lut_lanes = [&](const LutRef& ref) {
+        const LutData& t = *ref.table;
+        Lanes l;
+        const float intensity = std::clamp(ref.intensity, 0.0F, 1.0F);
+        l.push(intensity, static_cast<float>(t.size), 0.0F, 0.0F);
+        l.push(t.domain_min[0], t.domain_min[1], t.domain_min[2], 0.0F);
+        l.push(1.0F / (t.domain_max[0] - t.domain_min[0]), 1.0F / (t.domain_max[1] - t.domain_min[1]),
+               1.0F / (t.domain_max[2] - t.domain_min[2]), 0.0F);
+        frame_luts.push_back(&ref);
+        return l;
+    };
     for (const CompositorItem& item : items) {
-        const auto* step = std::get_if<item::Layer>(&item);
-        if (step == nullptr) {
-            if (const auto* pass = std::get_if<item::CanvasPass>(&item)) {
-                const bool noop = std::all_of(pass->effects.begin(), pass->effects.end(), [](const EffectRef& e) {
-                    return effect_is_noop(e.effect_id, e.params);
-                });
-                if (!pass->grade && !pass->lut && noop) {
-                    continue;
+        if (const auto* pass = std::get_if<item::CanvasPass>(&item)) {
+            const bool noop = std::all_of(pass->effects.begin(), pass->effects.end(), [](const EffectRef& e) {
+                return effect_is_noop(e.effect_id, e.params);
+            });
+            if (!pass->grade && !pass->lut && noop) {
+                continue;
+            }
+            if (!noop) {
+                return std::unexpected(CompositorError::malformed("effect passes are not built yet"));
+            }
+            if (pass->lut && !lut_well_formed(*pass->lut)) {
+                return std::unexpected(CompositorError::malformed("LUT '" + pass->lut->name + "' has no valid table"));
+            }
+            // Everything drawn so far is copied out, re-graded and put back.
+            fx_into(vk::kBlitReplace, {kCanvasTarget, -2}, 0, {});
+            int current = 0;
+            if (pass->grade) {
+                const GradeValues& v = *pass->grade;
+                Lanes l;
+                l.push(v.brightness, v.contrast, v.saturation, 1.0F);
+                l.push(v.exposure, v.temperature, v.tint, v.hue);
+                l.push(v.highlights, v.shadows, v.sharpness, v.vignette);
+                const int next = current == 0 ? 1 : 0;
+                fx_into(vk::kCanvasGrade, {current, -2}, next, std::move(l));
+                current = next;
+            }
+            if (pass->lut) {
+                const int next = current == 1 ? 2 : 1;
+                const int index = static_cast<int>(frame_luts.size());
+                fx_into(vk::kLut, {current, -2}, next, lut_lanes(*pass->lut), index);
+                current = next;
+            }
+            fx_into(vk::kBlitReplace, {current, -2}, kCanvasTarget, {});
+            continue;
+        }
+        if (const auto* t = std::get_if<item::Transition>(&item)) {
+            for (const CompositorLayer* side : {t->outgoing, t->incoming}) {
+                if (side != nullptr && !offscreen_supported(*side)) {
+                    return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
                 }
             }
-            return std::unexpected(CompositorError::malformed("canvas passes and transitions are not built yet"));
+            // The sides are drawn plain: a LUT is not applied inside a transition.
+            layer_into(t->outgoing, 0);
+            layer_into(t->incoming, 1);
+            Lanes l;
+            l.push(1.0F / cw, 1.0F / ch, cw, ch);
+            l.push(t->progress, 0.0F, 0.0F, 0.0F);
+            fx_into(t->kind == "wipe_left" ? vk::kWipe : vk::kCrossfade, {0, 1}, 2, std::move(l));
+            fx_into(vk::kBlit, {2, -2}, kCanvasTarget, {});
+            continue;
         }
-        const CompositorLayer& layer = *step->layer;
-        if (needs_offscreen(layer)) {
-            return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
+        const CompositorLayer* layer = std::get<item::Layer>(item).layer;
+        if (needs_offscreen(*layer)) {
+            if (!offscreen_supported(*layer)) {
+                return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
+            }
+            if (!lut_well_formed(*layer->lut)) {
+                return std::unexpected(CompositorError::malformed("LUT '" + layer->lut->name + "' has no valid table"));
+            }
+            layer_into(layer, 0);
+            const int index = static_cast<int>(frame_luts.size());
+            fx_into(vk::kLut, {0, -2}, 1, lut_lanes(*layer->lut), index);
+            fx_into(vk::kBlit, {1, -2}, kCanvasTarget, {});
+            continue;
         }
+        if (passes.back().target != kCanvasTarget || passes.back().fx >= 0) {
+            passes.push_back({kCanvasTarget, false, {}, -1});
+        }
+        passes.back().layers.push_back(layer_list.size());
+        layer_list.push_back(layer);
+    }
+
+    for (const CompositorLayer* layer_ptr : layer_list) {
+        const CompositorLayer& layer = *layer_ptr;
         const LayerPlacement& p = layer.placement;
         const bool fx = layer.mask.has_value() || layer.chroma_key.has_value();
         PlannedDraw d;
@@ -436,6 +590,10 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
         draws.push_back(std::move(d));
     }
+    const std::size_t layer_count = draws.size();
+    for (PlannedDraw& d : fx_draws) {
+        draws.push_back(std::move(d));
+    }
 
     // 2. Resources: canvas, rings, descriptor pool, images.
     VkDevice vd = dev.device;
@@ -467,10 +625,90 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         vkCreateFramebuffer(vd, &fbci, nullptr, &st.framebuffer);
     }
 
+    if (passes.size() > 1 && st.slots[0].image == VK_NULL_HANDLE) {
+        static constexpr const char* kSlotLabels[3] = {"tarvine.offscreen.a", "tarvine.offscreen.b",
+                                                       "tarvine.offscreen.c"};
+        for (std::size_t i = 0; i < st.slots.size(); ++i) {
+            auto slot = dev.create_image(canvas.width, canvas.height, VK_FORMAT_R8G8B8A8_UNORM,
+                                         VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                                             VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                                         kSlotLabels[i]);
+            if (!slot) {
+                st.drop_canvas();
+                return std::unexpected(slot.error());
+            }
+            st.slots[i] = *slot;
+            VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+            fbci.renderPass = st.pipes.clear_pass;
+            fbci.attachmentCount = 1;
+            fbci.pAttachments = &st.slots[i].view;
+            fbci.width = canvas.width;
+            fbci.height = canvas.height;
+            fbci.layers = 1;
+            vkCreateFramebuffer(vd, &fbci, nullptr, &st.slot_framebuffers[i]);
+        }
+    }
+
     VkDeviceSize staging_size = 0;
     for (PendingCopy& c : copies) {
         c.staging_offset = staging_size;
         staging_size = align_up(staging_size + c.staged_bytes(), 16);
+    }
+    // LUT tables the cache does not hold yet, by name, with their texels.
+    struct LutUpload {
+        const LutRef* ref = nullptr;
+        std::vector<std::uint8_t> texels;
+        vk::Image image;
+        VkDeviceSize offset = 0;
+    };
+    std::vector<LutUpload> lut_uploads;
+    std::vector<int> lut_source(frame_luts.size(), -1);  // an upload, or -1: the cache
+    for (std::size_t i = 0; i < frame_luts.size(); ++i) {
+        const std::string& name = frame_luts[i]->name;
+        if (st.luts.contains(name)) {
+            continue;
+        }
+        const auto same = std::find_if(lut_uploads.begin(), lut_uploads.end(),
+                                       [&](const LutUpload& u) { return u.ref->name == name; });
+        if (same != lut_uploads.end()) {
+            lut_source[i] = static_cast<int>(same - lut_uploads.begin());
+            continue;
+        }
+        lut_source[i] = static_cast<int>(lut_uploads.size());
+        LutUpload u;
+        u.ref = frame_luts[i];
+        u.texels = lut::texels(*u.ref->table);
+        u.offset = staging_size;
+        staging_size = align_up(staging_size + u.texels.size(), 16);
+        lut_uploads.push_back(std::move(u));
+    }
+    if (!lut_uploads.empty() && st.luts.size() >= State::kLutCapacity) {
+        // Every LUT of this frame is then among the uploads.
+        std::fill(lut_source.begin(), lut_source.end(), -1);
+        lut_uploads.clear();
+        staging_size = 0;
+        for (PendingCopy& c : copies) {
+            staging_size = align_up(c.staging_offset + c.staged_bytes(), 16);
+        }
+        for (auto& [name, image] : st.luts) {
+            dev.destroy(image);
+        }
+        st.luts.clear();
+        for (std::size_t i = 0; i < frame_luts.size(); ++i) {
+            const auto same = std::find_if(lut_uploads.begin(), lut_uploads.end(),
+                                           [&](const LutUpload& u) { return u.ref->name == frame_luts[i]->name; });
+            if (same != lut_uploads.end()) {
+                lut_source[i] = static_cast<int>(same - lut_uploads.begin());
+                continue;
+            }
+            lut_source[i] = static_cast<int>(lut_uploads.size());
+            LutUpload u;
+            u.ref = frame_luts[i];
+            u.texels = lut::texels(*u.ref->table);
+            u.offset = staging_size;
+            staging_size = align_up(staging_size + u.texels.size(), 16);
+            lut_uploads.push_back(std::move(u));
+        }
     }
     VkDeviceSize uniform_size = 0;
     for (PlannedDraw& d : draws) {
@@ -504,7 +742,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
         st.pool_sets = std::max<std::uint32_t>(64, static_cast<std::uint32_t>(draws.size()) * 2);
         const VkDescriptorPoolSize sizes[3] = {{VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 3 * st.pool_sets},
-                                               {VK_DESCRIPTOR_TYPE_SAMPLER, st.pool_sets},
+                                               {VK_DESCRIPTOR_TYPE_SAMPLER, 2 * st.pool_sets},
                                                {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 2 * st.pool_sets}};
         VkDescriptorPoolCreateInfo dpci{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
         dpci.maxSets = st.pool_sets;
@@ -522,6 +760,28 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             return std::unexpected(img.error());
         }
         st.frame_images.push_back(*img);
+    }
+    const auto drop_uploads = [&] {
+        for (LutUpload& u : lut_uploads) {
+            dev.destroy(u.image);
+        }
+    };
+    for (LutUpload& u : lut_uploads) {
+        const std::uint32_t n = u.ref->table->size;
+        auto img = dev.create_image(n, n, VK_FORMAT_R8G8B8A8_UNORM,
+                                    VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, "tarvine.lut3d", n);
+        if (!img) {
+            drop_uploads();
+            st.release_frame();
+            return std::unexpected(img.error());
+        }
+        u.image = *img;
+        std::memcpy(static_cast<std::uint8_t*>(st.staging.mapped) + u.offset, u.texels.data(), u.texels.size());
+    }
+    std::vector<VkImageView> lut_views(frame_luts.size());
+    for (std::size_t i = 0; i < frame_luts.size(); ++i) {
+        lut_views[i] = lut_source[i] >= 0 ? lut_uploads[static_cast<std::size_t>(lut_source[i])].image.view
+                                          : st.luts.at(frame_luts[i]->name).view;
     }
     for (const PendingCopy& c : copies) {
         auto* dst = static_cast<std::uint8_t*>(st.staging.mapped) + c.staging_offset;
@@ -547,7 +807,8 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         VkDescriptorSetAllocateInfo dsai{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
         dsai.descriptorPool = st.pool;
         dsai.descriptorSetCount = 1;
-        dsai.pSetLayouts = &st.pipes.set_layouts[d.pipeline];
+        dsai.pSetLayouts = d.fx >= 0 ? &st.pipes.fx_set_layouts[vk::Pipelines::layout_of(d.fx)]
+                                     : &st.pipes.set_layouts[d.pipeline];
         vkAllocateDescriptorSets(vd, &dsai, &sets[n]);
         std::vector<VkWriteDescriptorSet> writes;
         std::array<VkDescriptorImageInfo, 4> image_infos{};
@@ -564,7 +825,26 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             writes.push_back(w);
         };
         int image_slots = 0;
-        if (d.pipeline == vk::kYuv || d.pipeline == vk::kYuvFx) {
+        if (d.fx >= 0) {
+            const auto view_of = [&](int input) {
+                return input == kCanvasTarget ? st.canvas.view : st.slots[static_cast<std::size_t>(input)].view;
+            };
+            const vk::FxLayout fl = vk::Pipelines::layout_of(d.fx);
+            image_infos[0] = {VK_NULL_HANDLE, view_of(d.inputs[0]), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            write(VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &image_infos[0], nullptr);
+            if (fl == vk::kTransitionLayout) {
+                image_infos[1] = {VK_NULL_HANDLE, view_of(d.inputs[1]), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+                write(VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &image_infos[1], nullptr);
+            }
+            image_infos[3] = {st.pipes.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+            write(VK_DESCRIPTOR_TYPE_SAMPLER, &image_infos[3], nullptr);
+            if (fl == vk::kLutLayout) {
+                image_infos[2] = {VK_NULL_HANDLE, lut_views[static_cast<std::size_t>(d.lut)],
+                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+                write(VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &image_infos[2], nullptr);
+                write(VK_DESCRIPTOR_TYPE_SAMPLER, &image_infos[3], nullptr);
+            }
+        } else if (d.pipeline == vk::kYuv || d.pipeline == vk::kYuvFx) {
             image_slots = 3;
         } else if (d.pipeline == vk::kRgba || d.pipeline == vk::kRgbaFx || d.pipeline == vk::kGlyphs) {
             image_slots = 1;
@@ -628,32 +908,117 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                              0, nullptr, static_cast<std::uint32_t>(to_read.size()), to_read.data());
     }
 
+    if (!lut_uploads.empty()) {
+        std::vector<VkImageMemoryBarrier> to_dst;
+        std::vector<VkImageMemoryBarrier> to_read;
+        for (const LutUpload& u : lut_uploads) {
+            VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            b.image = u.image.image;
+            b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+            b.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+            b.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            to_dst.push_back(b);
+            b.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+            b.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+            b.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            b.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+            to_read.push_back(b);
+        }
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                             nullptr, static_cast<std::uint32_t>(to_dst.size()), to_dst.data());
+        for (const LutUpload& u : lut_uploads) {
+            const std::uint32_t n = u.ref->table->size;
+            VkBufferImageCopy region{};
+            region.bufferOffset = u.offset;
+            region.bufferRowLength = n;
+            region.bufferImageHeight = n;
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {n, n, n};
+            vkCmdCopyBufferToImage(cb, st.staging.buffer, u.image.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                                   &region);
+        }
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr,
+                             0, nullptr, static_cast<std::uint32_t>(to_read.size()), to_read.data());
+    }
+
     VkClearValue clear{};
     clear.color.float32[0] = canvas.background.r / 255.0F;
     clear.color.float32[1] = canvas.background.g / 255.0F;
     clear.color.float32[2] = canvas.background.b / 255.0F;
     clear.color.float32[3] = canvas.background.a / 255.0F;
-    VkRenderPassBeginInfo rpbi{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    rpbi.renderPass = st.pipes.canvas_pass;
-    rpbi.framebuffer = st.framebuffer;
-    rpbi.renderArea = {{0, 0}, {canvas.width, canvas.height}};
-    rpbi.clearValueCount = 1;
-    rpbi.pClearValues = &clear;
-    vkCmdBeginRenderPass(cb, &rpbi, VK_SUBPASS_CONTENTS_INLINE);
+    // Each pass samples what the passes before it wrote: every image is moved
+    // into the layout its next use needs, behind a barrier.
+    VkImageLayout canvas_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+    std::array<VkImageLayout, 3> slot_layouts{VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_UNDEFINED,
+                                              VK_IMAGE_LAYOUT_UNDEFINED};
+    const auto move_to = [&](int target, VkImageLayout layout, bool discard) {
+        VkImageLayout& current = target == kCanvasTarget ? canvas_layout : slot_layouts[static_cast<std::size_t>(target)];
+        if (current == layout && layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) {
+            return;
+        }
+        VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+        b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        b.image = target == kCanvasTarget ? st.canvas.image : st.slots[static_cast<std::size_t>(target)].image;
+        b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        b.oldLayout = discard ? VK_IMAGE_LAYOUT_UNDEFINED : current;
+        b.newLayout = layout;
+        b.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        b.dstAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_READ_BIT |
+                          VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_TRANSFER_READ_BIT;
+        const VkPipelineStageFlags stages = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT |
+                                            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT;
+        vkCmdPipelineBarrier(cb, stages, stages, 0, 0, nullptr, 0, nullptr, 1, &b);
+        current = layout;
+    };
     // A negative height keeps clip-space y pointing up, as the placement
     // formulas expect.
     const VkViewport viewport{0.0F, ch, cw, -ch, 0.0F, 1.0F};
     const VkRect2D scissor{{0, 0}, {canvas.width, canvas.height}};
-    vkCmdSetViewport(cb, 0, 1, &viewport);
-    vkCmdSetScissor(cb, 0, 1, &scissor);
-    for (std::size_t n = 0; n < draws.size(); ++n) {
-        const PlannedDraw& d = draws[n];
-        vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.get(d.pipeline, d.graded, d.i420));
-        vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.layouts[d.pipeline], 0, 1, &sets[n], 0,
-                                nullptr);
-        vkCmdDraw(cb, 6, 1, 0, 0);
+    const VkClearValue transparent{};
+    for (const PassPlan& pass : passes) {
+        if (pass.fx >= 0) {
+            for (int input : draws[layer_count + static_cast<std::size_t>(pass.fx)].inputs) {
+                if (input >= kCanvasTarget) {
+                    move_to(input, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, false);
+                }
+            }
+        }
+        move_to(pass.target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, pass.clear);
+        VkRenderPassBeginInfo rpbi{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+        rpbi.renderPass = pass.clear ? st.pipes.clear_pass : st.pipes.load_pass;
+        rpbi.framebuffer = pass.target == kCanvasTarget ? st.framebuffer
+                                                        : st.slot_framebuffers[static_cast<std::size_t>(pass.target)];
+        rpbi.renderArea = {{0, 0}, {canvas.width, canvas.height}};
+        rpbi.clearValueCount = 1;
+        rpbi.pClearValues = pass.target == kCanvasTarget ? &clear : &transparent;
+        vkCmdBeginRenderPass(cb, &rpbi, VK_SUBPASS_CONTENTS_INLINE);
+        vkCmdSetViewport(cb, 0, 1, &viewport);
+        vkCmdSetScissor(cb, 0, 1, &scissor);
+        const auto draw = [&](std::size_t n) {
+            const PlannedDraw& d = draws[n];
+            if (d.fx >= 0) {
+                vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.fx[static_cast<std::size_t>(d.fx)]);
+                vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                                        st.pipes.fx_layouts[vk::Pipelines::layout_of(d.fx)], 0, 1, &sets[n], 0,
+                                        nullptr);
+            } else {
+                vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.get(d.pipeline, d.graded, d.i420));
+                vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.layouts[d.pipeline], 0, 1,
+                                        &sets[n], 0, nullptr);
+            }
+            vkCmdDraw(cb, 6, 1, 0, 0);
+        };
+        for (std::size_t n : pass.layers) {
+            draw(n);
+        }
+        if (pass.fx >= 0) {
+            draw(layer_count + static_cast<std::size_t>(pass.fx));
+        }
+        vkCmdEndRenderPass(cb);
     }
-    vkCmdEndRenderPass(cb);
+    move_to(kCanvasTarget, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, false);
 
     VkBufferImageCopy back{};
     back.bufferRowLength = static_cast<std::uint32_t>(st.pitch / 4);
@@ -682,6 +1047,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     }
     st.release_frame();
     if (r != VK_SUCCESS) {
+        drop_uploads();
         st.drop_canvas();
         return std::unexpected(CompositorError{CompositorError::BufferMap{}});
     }
@@ -690,6 +1056,9 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         range.memory = st.readback.memory;
         range.size = VK_WHOLE_SIZE;
         vkInvalidateMappedMemoryRanges(vd, 1, &range);
+    }
+    for (LutUpload& u : lut_uploads) {
+        st.luts.emplace(u.ref->name, u.image);
     }
     std::span<std::uint8_t> out = target.prepare(canvas.width, canvas.height);
     const std::size_t row = std::size_t{canvas.width} * 4;

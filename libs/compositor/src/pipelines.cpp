@@ -8,6 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "tarvine/compositor/spirv/fx_blit_frag.h"
+#include "tarvine/compositor/spirv/fx_blit_vert.h"
+#include "tarvine/compositor/spirv/fx_canvas_grade_frag.h"
+#include "tarvine/compositor/spirv/fx_canvas_grade_vert.h"
+#include "tarvine/compositor/spirv/fx_lut_frag.h"
+#include "tarvine/compositor/spirv/fx_lut_vert.h"
+#include "tarvine/compositor/spirv/fx_transition_frag.h"
+#include "tarvine/compositor/spirv/fx_transition_vert.h"
 #include "tarvine/compositor/spirv/glyph_frag.h"
 #include "tarvine/compositor/spirv/glyph_vert.h"
 #include "tarvine/compositor/spirv/rgba_frag.h"
@@ -64,6 +72,177 @@ CompositorError failed(const char* what, VkResult r) {
     return {CompositorError::DeviceRequest{fmt::format("{}: {}", what, result_name(r))}};
 }
 
+VkResult make_set_layout(const Device& dev, std::span<const VkDescriptorType> types, const char* label,
+                         VkDescriptorSetLayout& out) {
+    std::vector<VkDescriptorSetLayoutBinding> binds;
+    for (std::uint32_t i = 0; i < types.size(); ++i) {
+        VkDescriptorSetLayoutBinding b{};
+        b.binding = i;
+        b.descriptorType = types[i];
+        b.descriptorCount = 1;
+        b.stageFlags = types[i] == kUniform ? (VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT)
+                                            : VK_SHADER_STAGE_FRAGMENT_BIT;
+        binds.push_back(b);
+    }
+    VkDescriptorSetLayoutCreateInfo dl{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    dl.bindingCount = static_cast<std::uint32_t>(binds.size());
+    dl.pBindings = binds.data();
+    const VkResult r = vkCreateDescriptorSetLayout(dev.device, &dl, nullptr, &out);
+    if (r == VK_SUCCESS) {
+        dev.label(VK_OBJECT_TYPE_DESCRIPTOR_SET_LAYOUT, reinterpret_cast<std::uint64_t>(out), label);
+    }
+    return r;
+}
+
+VkResult make_pass(const Device& dev, VkAttachmentLoadOp load, const char* label, VkRenderPass& out) {
+    VkAttachmentDescription att{};
+    att.format = VK_FORMAT_R8G8B8A8_UNORM;
+    att.samples = VK_SAMPLE_COUNT_1_BIT;
+    att.loadOp = load;
+    att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    att.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    att.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    att.initialLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    att.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription sub{};
+    sub.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    sub.colorAttachmentCount = 1;
+    sub.pColorAttachments = &ref;
+    VkRenderPassCreateInfo rpci{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    rpci.attachmentCount = 1;
+    rpci.pAttachments = &att;
+    rpci.subpassCount = 1;
+    rpci.pSubpasses = &sub;
+    const VkResult r = vkCreateRenderPass(dev.device, &rpci, nullptr, &out);
+    if (r == VK_SUCCESS) {
+        dev.label(VK_OBJECT_TYPE_RENDER_PASS, reinterpret_cast<std::uint64_t>(out), label);
+    }
+    return r;
+}
+
+struct FxSpec {
+    const char* label;
+    std::span<const std::uint32_t> vert;
+    std::span<const std::uint32_t> frag;
+    bool blend;     // premultiplied over; off: replace
+    int kind = 0;   // the transition program's switch
+};
+
+std::array<FxSpec, kFxCount> fx_specs() {
+    return {{
+        {"tarvine.blit", fx_blit_vert, fx_blit_frag, true},
+        {"tarvine.blit_replace", fx_blit_vert, fx_blit_frag, false},
+        {"tarvine.crossfade", fx_transition_vert, fx_transition_frag, true, 0},
+        {"tarvine.wipe", fx_transition_vert, fx_transition_frag, true, 1},
+        {"tarvine.canvas_grade", fx_canvas_grade_vert, fx_canvas_grade_frag, true},
+        {"tarvine.lut", fx_lut_vert, fx_lut_frag, true},
+    }};
+}
+
+VkResult create_fx(const Device& dev, Pipelines& out) {
+    VkDevice d = dev.device;
+    if (VkResult r = make_pass(dev, VK_ATTACHMENT_LOAD_OP_CLEAR, "tarvine.pass.clear", out.clear_pass); r != VK_SUCCESS) {
+        return r;
+    }
+    if (VkResult r = make_pass(dev, VK_ATTACHMENT_LOAD_OP_LOAD, "tarvine.pass.load", out.load_pass); r != VK_SUCCESS) {
+        return r;
+    }
+    const std::vector<VkDescriptorType> layouts[kFxLayoutCount] = {
+        {kImage, kSampler},
+        {kImage, kImage, kSampler, kUniform},
+        {kImage, kSampler, kUniform},
+        {kImage, kSampler, kImage, kSampler, kUniform},
+    };
+    const char* layout_labels[kFxLayoutCount] = {"tarvine.blit.bgl", "tarvine.transition.bgl", "tarvine.effect.bgl",
+                                                 "tarvine.lut.bgl"};
+    for (int l = 0; l < kFxLayoutCount; ++l) {
+        if (VkResult r = make_set_layout(dev, layouts[l], layout_labels[l], out.fx_set_layouts[l]); r != VK_SUCCESS) {
+            return r;
+        }
+        VkPipelineLayoutCreateInfo pl{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+        pl.setLayoutCount = 1;
+        pl.pSetLayouts = &out.fx_set_layouts[l];
+        if (VkResult r = vkCreatePipelineLayout(d, &pl, nullptr, &out.fx_layouts[l]); r != VK_SUCCESS) {
+            return r;
+        }
+    }
+    const auto all = fx_specs();
+    std::size_t module_count = 0;
+    for (int k = 0; k < kFxCount; ++k) {
+        const FxSpec& s = all[static_cast<std::size_t>(k)];
+        VkShaderModule mods[2];
+        const std::span<const std::uint32_t> code[2] = {s.vert, s.frag};
+        for (int st = 0; st < 2; ++st) {
+            VkShaderModuleCreateInfo smci{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+            smci.codeSize = code[st].size_bytes();
+            smci.pCode = code[st].data();
+            if (VkResult r = vkCreateShaderModule(d, &smci, nullptr, &mods[st]); r != VK_SUCCESS) {
+                return r;
+            }
+            out.fx_modules[module_count++] = mods[st];
+        }
+        const std::int32_t kind = s.kind;
+        const VkSpecializationMapEntry entry{1, 0, sizeof(std::int32_t)};
+        const VkSpecializationInfo spec{1, &entry, sizeof(kind), &kind};
+        VkPipelineShaderStageCreateInfo stages[2]{};
+        stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                     mods[0], "main", nullptr};
+        stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                     mods[1], "main", (k == kCrossfade || k == kWipe) ? &spec : nullptr};
+        VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+        VkPipelineInputAssemblyStateCreateInfo ia{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+        ia.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+        VkPipelineViewportStateCreateInfo vp{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+        vp.viewportCount = 1;
+        vp.scissorCount = 1;
+        VkPipelineRasterizationStateCreateInfo rs{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+        rs.polygonMode = VK_POLYGON_MODE_FILL;
+        rs.cullMode = VK_CULL_MODE_NONE;
+        rs.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+        rs.lineWidth = 1.0F;
+        VkPipelineMultisampleStateCreateInfo ms{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+        ms.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+        VkPipelineColorBlendAttachmentState cb{};
+        cb.blendEnable = s.blend ? VK_TRUE : VK_FALSE;
+        cb.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
+        cb.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.colorBlendOp = VK_BLEND_OP_ADD;
+        cb.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+        cb.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.alphaBlendOp = VK_BLEND_OP_ADD;
+        cb.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                            VK_COLOR_COMPONENT_A_BIT;
+        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+        blend.attachmentCount = 1;
+        blend.pAttachments = &cb;
+        const VkDynamicState dyn_states[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        VkPipelineDynamicStateCreateInfo dyn{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+        dyn.dynamicStateCount = 2;
+        dyn.pDynamicStates = dyn_states;
+        VkGraphicsPipelineCreateInfo gp{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        gp.stageCount = 2;
+        gp.pStages = stages;
+        gp.pVertexInputState = &vi;
+        gp.pInputAssemblyState = &ia;
+        gp.pViewportState = &vp;
+        gp.pRasterizationState = &rs;
+        gp.pMultisampleState = &ms;
+        gp.pColorBlendState = &blend;
+        gp.pDynamicState = &dyn;
+        gp.layout = out.fx_layouts[Pipelines::layout_of(k)];
+        gp.renderPass = out.clear_pass;
+        gp.subpass = 0;
+        VkPipeline& pipe = out.fx[static_cast<std::size_t>(k)];
+        const VkResult r = vkCreateGraphicsPipelines(d, VK_NULL_HANDLE, 1, &gp, nullptr, &pipe);
+        if (r != VK_SUCCESS) {
+            return r;
+        }
+        dev.label(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(pipe), s.label);
+    }
+    return VK_SUCCESS;
+}
+
 }  // namespace
 
 void Pipelines::destroy(const Device& dev) {
@@ -82,6 +261,20 @@ void Pipelines::destroy(const Device& dev) {
     for (VkShaderModule m : modules) {
         if (m != VK_NULL_HANDLE) vkDestroyShaderModule(d, m, nullptr);
     }
+    for (VkPipeline p : fx) {
+        if (p != VK_NULL_HANDLE) vkDestroyPipeline(d, p, nullptr);
+    }
+    for (VkPipelineLayout l : fx_layouts) {
+        if (l != VK_NULL_HANDLE) vkDestroyPipelineLayout(d, l, nullptr);
+    }
+    for (VkDescriptorSetLayout l : fx_set_layouts) {
+        if (l != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(d, l, nullptr);
+    }
+    for (VkShaderModule m : fx_modules) {
+        if (m != VK_NULL_HANDLE) vkDestroyShaderModule(d, m, nullptr);
+    }
+    if (clear_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, clear_pass, nullptr);
+    if (load_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, load_pass, nullptr);
     if (sampler != VK_NULL_HANDLE) vkDestroySampler(d, sampler, nullptr);
     if (canvas_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, canvas_pass, nullptr);
     *this = Pipelines{};
@@ -264,6 +457,9 @@ std::expected<Pipelines, CompositorError> create_pipelines(const Device& dev) {
             }
             dev.label(VK_OBJECT_TYPE_PIPELINE, reinterpret_cast<std::uint64_t>(pipe), s.label);
         }
+    }
+    if (VkResult r = create_fx(dev, out); r != VK_SUCCESS) {
+        return fail("full-screen pipelines", r);
     }
     return out;
 }

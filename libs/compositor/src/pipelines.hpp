@@ -10,6 +10,13 @@ namespace tarvine::compositor::vk {
 // Pipeline kinds, in creation order.
 enum PipelineKind : int { kYuv = 0, kYuvFx, kRgba, kRgbaFx, kSolid, kSdf, kGlyphs, kPipelineCount };
 
+// Full-screen passes over the canvas-size slots and the canvas.
+enum FxKind : int { kBlit = 0, kBlitReplace, kCrossfade, kWipe, kCanvasGrade, kLut, kFxCount };
+// Their descriptor layouts: blit (image, sampler), transition (two images,
+// sampler, uniforms), effect (image, sampler, uniforms), LUT (image, sampler,
+// 3-D image, sampler, uniforms).
+enum FxLayout : int { kBlitLayout = 0, kTransitionLayout, kEffectLayout, kLutLayout, kFxLayoutCount };
+
 struct Pipelines {
     VkRenderPass canvas_pass = VK_NULL_HANDLE;  // clears the canvas, ends ready for readback
     VkSampler sampler = VK_NULL_HANDLE;
@@ -23,6 +30,25 @@ struct Pipelines {
         return pipelines[static_cast<std::size_t>(kind)][(graded ? 1U : 0U) + (i420 ? 2U : 0U)];
     }
     std::array<VkShaderModule, 2 * kPipelineCount> modules{};
+
+    // Every pass begins and ends with its target in COLOR_ATTACHMENT_OPTIMAL;
+    // the frame moves images between layouts with its own barriers.
+    VkRenderPass clear_pass = VK_NULL_HANDLE;
+    VkRenderPass load_pass = VK_NULL_HANDLE;
+    std::array<VkDescriptorSetLayout, kFxLayoutCount> fx_set_layouts{};
+    std::array<VkPipelineLayout, kFxLayoutCount> fx_layouts{};
+    std::array<VkPipeline, kFxCount> fx{};
+    std::array<VkShaderModule, 2 * kFxCount> fx_modules{};
+    [[nodiscard]] static FxLayout layout_of(int kind) {
+        switch (kind) {
+            case kBlit:
+            case kBlitReplace: return kBlitLayout;
+            case kCrossfade:
+            case kWipe: return kTransitionLayout;
+            case kCanvasGrade: return kEffectLayout;
+            default: return kLutLayout;
+        }
+    }
 
     void destroy(const Device& dev);
 };

@@ -198,14 +198,15 @@ std::expected<Buffer, CompositorError> Device::create_buffer(VkDeviceSize size, 
 }
 
 std::expected<Image, CompositorError> Device::create_image(std::uint32_t w, std::uint32_t h, VkFormat format,
-                                                           VkImageUsageFlags usage, const char* name) const {
+                                                           VkImageUsageFlags usage, const char* name,
+                                                           std::uint32_t depth) const {
     Image img;
     img.width = w;
     img.height = h;
     VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-    ici.imageType = VK_IMAGE_TYPE_2D;
+    ici.imageType = depth > 0 ? VK_IMAGE_TYPE_3D : VK_IMAGE_TYPE_2D;
     ici.format = format;
-    ici.extent = {w, h, 1};
+    ici.extent = {w, h, depth > 0 ? depth : 1};
     ici.mipLevels = 1;
     ici.arrayLayers = 1;
     ici.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -228,7 +229,7 @@ std::expected<Image, CompositorError> Device::create_image(std::uint32_t w, std:
     vkBindImageMemory(device, img.image, img.memory, 0);
     VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     vci.image = img.image;
-    vci.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    vci.viewType = depth > 0 ? VK_IMAGE_VIEW_TYPE_3D : VK_IMAGE_VIEW_TYPE_2D;
     vci.format = format;
     vci.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCreateImageView(device, &vci, nullptr, &img.view);

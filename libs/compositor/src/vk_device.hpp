@@ -47,8 +47,10 @@ public:
 
     std::expected<Buffer, CompositorError> create_buffer(VkDeviceSize size, VkBufferUsageFlags usage,
                                                          bool readback, const char* name) const;
+    // A depth above 0 makes a 3-D image of that depth.
     std::expected<Image, CompositorError> create_image(std::uint32_t w, std::uint32_t h, VkFormat format,
-                                                       VkImageUsageFlags usage, const char* name) const;
+                                                       VkImageUsageFlags usage, const char* name,
+                                                       std::uint32_t depth = 0) const;
     void destroy(Buffer& b) const;
     void destroy(Image& i) const;
 

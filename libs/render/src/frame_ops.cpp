@@ -20,8 +20,12 @@ std::uint32_t scaled_side(std::uint32_t side, float x) {
 void scale_item(ResolvedItem& item, float x) {
     item.position[0] *= x;
     item.position[1] *= x;
-    item.size[0] *= x;
-    item.size[1] *= x;
+    // A raster-sized item's size holds scale factors of a raster that is
+    // itself made at the scaled density: scaling both would apply x twice.
+    if (!item.raster_sized) {
+        item.size[0] *= x;
+        item.size[1] *= x;
+    }
     for (compositor::LayerPlacement& s : item.motion_samples) {
         s.center_x *= x;
         s.center_y *= x;

@@ -1,10 +1,14 @@
 #include "realize.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "tarvine/compositor/upload.hpp"
 #include "tarvine/core/overloaded.hpp"
+#include "log.hpp"
 
 namespace tarvine::render::realize {
 namespace {
@@ -63,7 +67,19 @@ void common_block(compositor::CompositorLayer& layer, const ResolvedItem& item) 
         std::move(layer), item.look.present != 0 ? std::optional(item.look.values) : std::nullopt);
 }
 
-std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(const ResolvedItem& item) {
+std::optional<compositor::LutRef> lut_ref(Tables& tables, const std::optional<ItemLut>& lut) {
+    if (!lut) {
+        return std::nullopt;
+    }
+    const compositor::LutData* table = lut_for(tables, lut->path);
+    if (table == nullptr) {
+        return std::nullopt;
+    }
+    return compositor::LutRef{lut->path, table, lut->intensity};
+}
+
+std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(const ResolvedItem& item, Tables& tables,
+                                                                            const core::RgbaImage* raster) {
     using Result = std::expected<compositor::CompositorLayer, engine::RenderError>;
     compositor::CompositorLayer layer;
     common_block(layer, item);
@@ -91,7 +107,13 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
             [](const content::Sticker&) -> Result { return std::unexpected(unsupported("sticker rendering")); },
             [](const content::Lottie&) -> Result { return std::unexpected(unsupported("Lottie playback")); },
             [](const content::Text&) -> Result { return std::unexpected(unsupported("text rendering")); },
-            [](const content::Path&) -> Result { return std::unexpected(unsupported("path rendering")); },
+            [&](const content::Path&) -> Result {
+                layer.source = compositor::source::Rgba{raster};
+                const float w = static_cast<float>(raster->width);
+                const float h = static_cast<float>(raster->height);
+                layer.placement = item.raster_sized ? placed(w * item.size[0], h * item.size[1]) : placed(w, h);
+                return layer;
+            },
             [](const content::Transition&) -> Result { return std::unexpected(unsupported("transition compositing")); },
             [](const content::Adjustment&) -> Result { return std::unexpected(unsupported("the canvas pass")); },
         },
@@ -99,9 +121,7 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
     if (!r) {
         return r;
     }
-    if (item.lut) {
-        return std::unexpected(unsupported("LUT loading"));
-    }
+    layer = compositor::CompositorLayer::set_lut(std::move(layer), lut_ref(tables, item.lut));
     if (!item.motion_samples.empty()) {
         std::vector<compositor::LayerPlacement> samples;
         samples.reserve(item.motion_samples.size());
@@ -110,10 +130,64 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
         }
         layer = compositor::CompositorLayer::set_instances(std::move(layer), std::move(samples));
     }
-    if (compositor::needs_offscreen(layer)) {
+    compositor::CompositorLayer plain = layer;
+    plain.lut.reset();
+    if (compositor::needs_offscreen(plain)) {
         return std::unexpected(unsupported("offscreen layer compositing"));
     }
     return layer;
+}
+
+// The layer of a drawable item; none for a path whose raster is empty.
+std::expected<std::optional<compositor::CompositorLayer>, engine::RenderError> realise(const ResolvedItem& item,
+                                                                                       Tables& tables, Scene& scene) {
+    const core::RgbaImage* raster = nullptr;
+    if (const auto* path = item.get<content::Path>()) {
+        std::vector<shapes::PathNode> nodes;
+        nodes.reserve(path->points.size());
+        for (const models::ShapePathPoint& p : path->points) {
+            nodes.push_back({p.anchor.x, p.anchor.y, p.handle_in.x, p.handle_in.y, p.handle_out.x, p.handle_out.y});
+        }
+        shapes::ShapePaint paint;
+        if (path->stroke) {
+            paint.stroke = true;
+            paint.stroke_color = path->stroke->color;
+            paint.stroke_width = path->stroke->width;
+        }
+        paint.fill = path->fill.a != 0;
+        paint.fill_color = path->fill;
+        core::RgbaImage image = shapes::path::render_shape(tables.shapes, nodes, path->closed, paint, path->unit_scale);
+        if (image.width == 0 || image.height == 0) {
+            return std::nullopt;
+        }
+        raster = &scene.rasters.emplace_back(std::move(image));
+    }
+    auto layer = build_layer(item, tables, raster);
+    if (!layer) {
+        return std::unexpected(std::move(layer.error()));
+    }
+    return std::optional(std::move(*layer));
+}
+
+// Reads at most `limit` + 1 bytes, so an endless or huge file costs no more.
+std::expected<std::string, std::string> read_bounded(const std::string& path, std::uint64_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::unexpected(std::string(std::strerror(errno)));
+    }
+    std::string text;
+    char buf[65536];
+    while (in) {
+        in.read(buf, sizeof buf);
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit) {
+            return std::unexpected(std::string("file is larger than 32 MiB"));
+        }
+    }
+    if (in.bad()) {
+        return std::unexpected(std::string("read error"));
+    }
+    return text;
 }
 
 }  // namespace
@@ -132,10 +206,32 @@ compositor::LayerPlacement place(const ResolvedItem& item, float w, float h, flo
     return p;
 }
 
-std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame) {
+const compositor::LutData* lut_for(Tables& tables, const std::string& path) {
+    if (const auto it = tables.luts.find(path); it != tables.luts.end()) {
+        return it->second ? &*it->second : nullptr;
+    }
+    auto text = read_bounded(path, kMaxLutFileBytes);
+    if (!text) {
+        log::media_cache().warn("LUT '{}' failed to read: {}", path, text.error());
+        tables.luts.emplace(path, std::nullopt);
+        return nullptr;
+    }
+    auto table = compositor::lut::parse_cube(*text);
+    if (!table) {
+        log::media_cache().warn("LUT '{}' failed to parse: {}", path, table.error().message());
+        tables.luts.emplace(path, std::nullopt);
+        return nullptr;
+    }
+    return &*tables.luts.emplace(path, std::move(*table)).first->second;
+}
+
+std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame, Tables& tables) {
     Scene scene;
     scene.canvas = {frame.width, frame.height, frame.background};
-    scene.layers.reserve(frame.items.size());
+    // Two layers at most per item (a transition's sides): the vector never
+    // reallocates, so the items' pointers hold.
+    scene.layers.reserve(frame.items.size() * 2);
+    scene.items.reserve(frame.items.size());
     for (const ResolvedItem& item : frame.items) {
         if (item.is<content::Adjustment>()) {
             // An adjustment with nothing that changes pixels draws nothing.
@@ -143,20 +239,48 @@ std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame
             const bool noop = std::all_of(effects.begin(), effects.end(), [](const compositor::EffectRef& e) {
                 return compositor::effect_is_noop(e.effect_id, e.params);
             });
-            if (item.look.present == 0 && !item.lut && noop) {
+            compositor::item::CanvasPass pass;
+            if (item.look.present != 0) {
+                pass.grade = item.look.values;
+            }
+            const auto lut = lut_ref(tables, item.lut);
+            if (lut && lut->intensity > 0.0F) {
+                pass.lut = lut;
+            }
+            if (!pass.grade && !pass.lut && noop) {
                 continue;
             }
-            return std::unexpected(unsupported("the canvas pass"));
+            if (!noop) {
+                return std::unexpected(unsupported("effect passes"));
+            }
+            pass.effects = effects;
+            scene.items.emplace_back(std::move(pass));
+            continue;
         }
-        auto layer = build_layer(item);
+        if (const auto* t = item.get<content::Transition>()) {
+            compositor::item::Transition step;
+            step.kind = t->transition_id;
+            step.progress = t->progress;
+            for (auto [side, into] : {std::pair{&*t->outgoing, &step.outgoing}, std::pair{&*t->incoming, &step.incoming}}) {
+                auto layer = realise(*side, tables, scene);
+                if (!layer) {
+                    return std::unexpected(std::move(layer.error()));
+                }
+                if (*layer) {
+                    *into = &scene.layers.emplace_back(std::move(**layer));
+                }
+            }
+            scene.items.emplace_back(std::move(step));
+            continue;
+        }
+        auto layer = realise(item, tables, scene);
         if (!layer) {
             return std::unexpected(std::move(layer.error()));
         }
-        scene.layers.push_back(std::move(*layer));
-    }
-    scene.items.reserve(scene.layers.size());
-    for (const compositor::CompositorLayer& l : scene.layers) {
-        scene.items.emplace_back(std::in_place_type<compositor::item::Layer>, &l);
+        if (*layer) {
+            scene.items.emplace_back(std::in_place_type<compositor::item::Layer>,
+                                     &scene.layers.emplace_back(std::move(**layer)));
+        }
     }
     return scene;
 }

@@ -136,7 +136,10 @@ public:
         return resolve::canvas_size(project);
     }
 
-    void clear_media_caches() override { proxies_.clear(); }
+    void clear_media_caches() override {
+        proxies_.clear();
+        tables_.luts.clear();
+    }
     void invalidate_media(models::MediaId media) override { proxies_.erase(media); }
     void bind_proxy(models::MediaId media, std::filesystem::path proxy) override {
         proxies_[media] = std::move(proxy);
@@ -238,7 +241,7 @@ private:
         const Clock::time_point start = Clock::now();
         ++frames_rendered_;
         const double decode_ms = 0.0;
-        auto scene = realize::build_scene(frame);
+        auto scene = realize::build_scene(frame, tables_);
         if (!scene) {
             return std::unexpected(Failure{std::move(scene.error()), false});
         }
@@ -269,6 +272,7 @@ private:
     }
 
     compositor::Compositor comp_;
+    realize::Tables tables_;
     std::unordered_map<models::MediaId, std::filesystem::path> proxies_;
     bool use_proxies_ = true;
     bool motion_blur_ = false;

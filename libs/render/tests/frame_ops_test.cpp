@@ -40,6 +40,8 @@ TEST(ScaleFrame, PixelQuantitiesScaleAnglesAndColoursStay) {
     f.items.push_back(shape_item());
     ResolvedItem path;
     path.content = content::Path{{}, false, std::nullopt, {}, 2.0F};
+    path.raster_sized = true;
+    path.size = {1.5F, 2.0F};  // scale factors of a raster drawn at the unit scale
     f.items.push_back(path);
     ResolvedItem tr;
     tr.content = content::Transition{"crossfade", Box<ResolvedItem>(shape_item()), Box<ResolvedItem>(shape_item()), 0.5F};
@@ -54,6 +56,7 @@ TEST(ScaleFrame, PixelQuantitiesScaleAnglesAndColoursStay) {
     EXPECT_EQ(s.get<content::Shape>()->margin, 2.0F);
     EXPECT_EQ(s.get<content::Shape>()->stroke->width, 2.0F);
     EXPECT_EQ(f.items[1].get<content::Path>()->unit_scale, 1.0F);
+    EXPECT_EQ(f.items[1].size, (std::array<float, 2>{1.5F, 2.0F}));
     EXPECT_EQ(f.items[2].get<content::Transition>()->incoming->size, (std::array<float, 2>{20, 10}));
 
     for (float bad : {0.0F, -1.0F, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
