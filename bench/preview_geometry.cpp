@@ -7,7 +7,8 @@
 // "ratio=1.4s" a plain 1.4.)
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ namespace models = tarvine::models;
 namespace pg = tarvine::desktop::preview_geometry;
 
 namespace {
+
+// CPU time of this thread: Google Benchmark's rates divide by CPU time too,
+// so the reference is measured the same way.
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 constexpr int kTracks = 10;
 constexpr int kPerTrack = 100;
@@ -58,13 +67,14 @@ const ui::ProjectViewData& view() {
 
 const std::string& dragged() { return view().tracks.back().clips.back().id; }
 
-// Seconds per linear search of the rows that only compares clip ids.
+// Seconds per linear search of the rows that only compares clip ids, measured
+// again right after each case so that both see the same machine load.
 double reference_search_seconds() {
-    static const double s = [] {
+    const double s = [] {
         const ui::ProjectViewData& v = view();
         const std::string& id = dragged();
-        constexpr int kRounds = 20000;
-        const auto t0 = std::chrono::steady_clock::now();
+        constexpr int kRounds = 3000;
+        const double t0 = cpu_seconds();
         for (int r = 0; r < kRounds; ++r) {
             const ui::ClipRowData* found = nullptr;
             for (const auto& track : v.tracks) {
@@ -74,7 +84,7 @@ double reference_search_seconds() {
             }
             benchmark::DoNotOptimize(found);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+        return (cpu_seconds() - t0) / kRounds;
     }();
     return s;
 }

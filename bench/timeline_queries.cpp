@@ -9,7 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ namespace sel = tarvine::desktop::selection;
 namespace ruler = tarvine::desktop::ruler;
 
 namespace {
+
+// CPU time of this thread: Google Benchmark's rates divide by CPU time too,
+// so the reference is measured the same way.
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 constexpr int kTracks = 50;
 constexpr int kPerTrack = 200;
@@ -70,12 +79,13 @@ const ui::ProjectViewData& view() {
     return v;
 }
 
-// Seconds per pass of a loop that reads every clip's start and end.
+// Seconds per pass of a loop that reads every clip's start and end, measured
+// again right after each case so that both see the same machine load.
 double reference_scan_seconds() {
-    static const double s = [] {
+    const double s = [] {
         const ui::ProjectViewData& v = view();
-        constexpr int kRounds = 2000;
-        const auto t0 = std::chrono::steady_clock::now();
+        constexpr int kRounds = 300;
+        const double t0 = cpu_seconds();
         for (int r = 0; r < kRounds; ++r) {
             std::int64_t acc = 0;
             for (const auto& track : v.tracks) {
@@ -86,17 +96,17 @@ double reference_scan_seconds() {
             }
             benchmark::DoNotOptimize(acc);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+        return (cpu_seconds() - t0) / kRounds;
     }();
     return s;
 }
 
 double reference_fmt_seconds() {
-    static const double s = [] {
-        constexpr int kRounds = 2000;
+    const double s = [] {
+        constexpr int kRounds = 300;
         std::string buf;
         buf.reserve(32);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpu_seconds();
         for (int r = 0; r < kRounds; ++r) {
             for (int i = 0; i < 2048; ++i) {
                 buf.clear();
@@ -104,7 +114,7 @@ double reference_fmt_seconds() {
                 benchmark::DoNotOptimize(buf.data());
             }
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+        return (cpu_seconds() - t0) / kRounds;
     }();
     return s;
 }

@@ -1,5 +1,6 @@
 #include "ruler/ruler.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvine::desktop::ruler {
@@ -68,26 +69,34 @@ RulerSteps ruler_steps(float pixels_per_frame, std::int32_t rate_num, std::int32
     return {fps, major, minor};
 }
 
-std::string tick_label(std::int64_t k, std::int64_t fps) {
-    std::string out;
-    if (fps < 1 || k < 0) return out;
-    if (k % fps != 0) {
-        put_number(out, k % fps, 1);
+namespace {
+
+// The label of a major tick that lies `frame` frames into second `s`.
+void write_label(std::string& out, std::int64_t frame, std::int64_t s) {
+    if (frame != 0) {
+        put_number(out, frame, 1);
         out.push_back('f');
-        return out;
+        return;
     }
-    const std::int64_t s = k / fps;
     if (s < 3600) {
         put_number(out, s / 60, 2);
         out.push_back(':');
         put_number(out, s % 60, 2);
-        return out;
+        return;
     }
     put_number(out, s / 3600, 1);
     out.push_back(':');
     put_number(out, s / 60 % 60, 2);
     out.push_back(':');
     put_number(out, s % 60, 2);
+}
+
+}  // namespace
+
+std::string tick_label(std::int64_t k, std::int64_t fps) {
+    std::string out;
+    if (fps < 1 || k < 0) return out;
+    write_label(out, k % fps, k / fps);
     return out;
 }
 
@@ -107,13 +116,30 @@ std::vector<RulerTick> ruler_ticks(float offset, float viewport_width, float pix
     if (from < 0) from = 0;
     std::int64_t k = (from + h - 1) / h * h;
     const std::int64_t last = b + margin;
-    ticks.reserve(128);
+    // Sized once: growing a list of labelled ticks moves every label.
+    const std::int64_t count = k <= last ? (last - k) / h + 1 : 0;
+    ticks.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(kMaxTicks))));
+    // Where k stands within its second and within its major step, carried
+    // from tick to tick instead of divided out each time.
+    const std::int64_t fps = steps.fps;
+    std::int64_t second = k / fps;
+    std::int64_t frame = k % fps;
+    std::int64_t into_major = k % steps.major;
+    const std::int64_t step_seconds = h / fps;
+    const std::int64_t step_frames = h % fps;
     for (; k <= last && ticks.size() < kMaxTicks; k += h) {
-        RulerTick t;
+        RulerTick& t = ticks.emplace_back();
         t.x = static_cast<float>(std::round(static_cast<double>(k) * ppf + offset));
-        t.major = k % steps.major == 0;
-        if (t.major) t.label = tick_label(k, steps.fps);
-        ticks.push_back(std::move(t));
+        t.major = into_major == 0;
+        if (t.major) write_label(t.label, frame, second);
+        second += step_seconds;
+        frame += step_frames;
+        if (frame >= fps) {
+            frame -= fps;
+            ++second;
+        }
+        into_major += h;
+        if (into_major >= steps.major) into_major -= steps.major;
     }
     return ticks;
 }

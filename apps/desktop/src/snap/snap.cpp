@@ -62,8 +62,15 @@ struct Attraction {
 
     // Beats are ascending: only those inside the window can snap, and a
     // clip whose beats all lie outside it is passed over at once.
-    void offer_beats(const std::vector<Tick>& beats) noexcept {
-        if (beats.empty() || beats.back() < lo || beats.front() > hi) return;
+    void offer_beats(const std::vector<Tick>& beats, std::int64_t clip_start) noexcept {
+        if (beats.empty()) return;
+        // Beats usually lie on their clip: read first the end of the list
+        // that most likely rules the whole list out.
+        if (clip_start > hi) {
+            if (beats.front() > hi || beats.back() < lo) return;
+        } else if (beats.back() < lo || beats.front() > hi) {
+            return;
+        }
         auto it = std::lower_bound(beats.begin(), beats.end(), lo);
         for (; it != beats.end() && *it <= hi; ++it) offer(*it);
     }
@@ -156,7 +163,7 @@ SnapHit snap_range(const ProjectViewData& view, std::string_view track_id, std::
                 a.offer(c.start_tick);
                 a.offer(clip_end(c));
             }
-            a.offer_beats(c.beat_ticks);
+            a.offer_beats(c.beat_ticks, s);
         }
     }
     return a.hit;

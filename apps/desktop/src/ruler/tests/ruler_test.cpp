@@ -133,3 +133,37 @@ TEST(RulerTicks, DegenerateInputGivesNoTicks) {
             << c.offset << " " << c.width << " " << c.ppf << " " << c.num << "/" << c.den;
     }
 }
+
+TEST(RulerTicks, LabelsAgreeWithTheirFrames) {
+    // Labels are carried from tick to tick; each must still name its own
+    // frame, including minor steps that do not divide a second.
+    struct Case {
+        float offset;
+        float ppf;
+        std::int32_t num;
+        std::int32_t den;
+    };
+    const Case cases[] = {
+        {-123456.0F, 10.0F, 30, 1}, {-98765.0F, 0.5F, 24, 1}, {-7777.0F, 40.0F, 25, 1},
+        {-3.5e6F, 0.02F, 60000, 1001}, {0.0F, 3.0F, 30, 1}, {-1e6F, 1.0F, 7, 1},
+    };
+    for (const Case& c : cases) {
+        const ruler::RulerSteps steps = ruler::ruler_steps(c.ppf, c.num, c.den);
+        const auto ticks = ruler::ruler_ticks(c.offset, 5000.0F, c.ppf, c.num, c.den);
+        ASSERT_FALSE(ticks.empty()) << c.offset;
+        std::size_t majors = 0;
+        for (const auto& t : ticks) {
+            const auto k = static_cast<std::int64_t>(std::llround((static_cast<double>(t.x) - c.offset) / c.ppf));
+            // Tick positions are whole pixels: find the step multiple nearest.
+            const std::int64_t frame = (k + steps.minor / 2) / steps.minor * steps.minor;
+            EXPECT_EQ(t.major, frame % steps.major == 0) << c.offset << " " << frame;
+            if (t.major) {
+                ++majors;
+                EXPECT_EQ(t.label, ruler::tick_label(frame, steps.fps)) << c.offset << " " << frame;
+            } else {
+                EXPECT_TRUE(t.label.empty());
+            }
+        }
+        EXPECT_GT(majors, 0U) << c.offset;
+    }
+}
