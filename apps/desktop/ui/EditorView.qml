@@ -48,9 +48,6 @@ Item {
         color: view.theme.card
         radius: view.theme.radius_panel
     }
-    component DividerStandIn: Rectangle {
-        color: view.theme.toolbar_surface_alt
-    }
     // A conditional child of a cell: built while `active`, filling the cell.
     component Slot: Loader {
         anchors.fill: parent
@@ -97,7 +94,7 @@ Item {
                 Slot {
                     objectName: "panel_divider_a"
                     active: PanelsGlobal.library_visible
-                    sourceComponent: DividerStandIn {}
+                    sourceComponent: PanelDividerA { main_window: view.main_window }
                 }
             }
             // Preview panel (stand-in until the preview lands).
@@ -119,7 +116,7 @@ Item {
                 Slot {
                     objectName: "panel_divider_b"
                     active: view.main_window.inspector_shown
-                    sourceComponent: DividerStandIn {}
+                    sourceComponent: PanelDividerB { main_window: view.main_window }
                 }
             }
             Item {
@@ -141,7 +138,7 @@ Item {
                 Slot {
                     objectName: "panel_divider_c"
                     active: view.main_window.assistant_shown
-                    sourceComponent: DividerStandIn {}
+                    sourceComponent: PanelDividerC { main_window: view.main_window }
                 }
             }
             Item {
@@ -167,7 +164,7 @@ Item {
             Slot {
                 objectName: "panel_divider_d"
                 active: PanelsGlobal.timeline_visible
-                sourceComponent: DividerStandIn {}
+                sourceComponent: PanelDividerD { main_window: view.main_window }
             }
         }
         Item {
