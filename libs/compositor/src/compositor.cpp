@@ -10,12 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "pipelines.hpp"
+#include "tarvine/compositor/effect_chain.hpp"
 #include "tarvine/compositor/lut.hpp"
 #include "tarvine/compositor/upload.hpp"
 #include "tarvine/core/overloaded.hpp"
@@ -58,6 +60,10 @@ struct Compositor::State {
     // Three canvas-size slots for offscreen work, made with the canvas.
     std::array<vk::Image, 3> slots;
     std::array<VkFramebuffer, 3> slot_framebuffers{};
+    // Motion blur sums its samples here: in RGBA8 every addition would round
+    // and faint samples would vanish.
+    vk::Image accum;
+    VkFramebuffer accum_framebuffer = VK_NULL_HANDLE;
 
     // Uploaded LUT tables by name, for the renderer's life. Emptied whole, and
     // only before a frame's first upload, so a frame finds all of its own.
@@ -170,6 +176,7 @@ struct PlannedDraw {
 };
 
 constexpr int kCanvasTarget = -1;
+constexpr int kAccumTarget = -3;
 
 // One render pass of the frame: into the canvas or a slot, cleared (a slot
 // to transparent, the canvas to the background) or drawn over.
@@ -180,11 +187,30 @@ struct PassPlan {
     int fx = -1;                      // or one full-screen draw
 };
 
-// Only a LUT is drawn offscreen so far.
+// Effects and a LUT are drawn offscreen so far.
 bool offscreen_supported(const CompositorLayer& layer) {
     CompositorLayer plain = layer;
     plain.lut.reset();
+    plain.effects.clear();
+    plain.blend_mode = 0;
+    plain.instances.clear();
     return !needs_offscreen(plain);
+}
+
+// A transition draws its sides plain.
+bool side_supported(const CompositorLayer& layer) {
+    CompositorLayer plain = layer;
+    plain.lut.reset();
+    return !needs_offscreen(plain);
+}
+
+vk::FxKind effect_kind(std::string_view program) {
+    if (program == "blur_h") return vk::kBlurH;
+    if (program == "blur_v") return vk::kBlurV;
+    if (program == "vignette") return vk::kVignette;
+    if (program == "pixelate") return vk::kPixelate;
+    if (program == "duotone") return vk::kDuotone;
+    return vk::kColorOverlay;
 }
 
 bool lut_well_formed(const LutRef& ref) {
@@ -242,6 +268,11 @@ void Compositor::State::drop_canvas() {
         }
         dev->destroy(slots[i]);
     }
+    if (accum_framebuffer != VK_NULL_HANDLE) {
+        vkDestroyFramebuffer(dev->device, accum_framebuffer, nullptr);
+        accum_framebuffer = VK_NULL_HANDLE;
+    }
+    dev->destroy(accum);
     pitch = 0;
 }
 
@@ -347,6 +378,8 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     std::vector<PlannedDraw> fx_draws;
     std::vector<PassPlan> passes{{kCanvasTarget, true, {}, -1}};
     std::vector<const LutRef*> frame_luts;
+    std::deque<CompositorLayer> samples;  // one plain copy of a layer per motion-blur sample
+    bool uses_accum = false;
     const auto layer_into = [&](const CompositorLayer* layer, int target) {
         passes.push_back({target, true, {}, -1});
         if (layer != nullptr) {
@@ -375,6 +408,27 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         frame_luts.push_back(&ref);
         return l;
     };
+    // Runs the effect chain on slot 0; returns the slot holding the result.
+    const auto effect_chain = [&](const std::vector<EffectRef>& effects) {
+        int current = 0;
+        for (const EffectPass& p : plan_effect_chain(effects)) {
+            const EffectRef& e = effects[p.effect];
+            Lanes l;
+            l.push(1.0F / cw, 1.0F / ch, 0.0F, 0.0F);
+            std::array<float, 16> slots{};
+            if (p.program == "blur_h" || p.program == "blur_v") {
+                slots[0] = e.params[0];
+            } else {
+                std::copy_n(e.params.begin(), std::min<std::size_t>(e.params.size(), 16), slots.begin());
+            }
+            for (std::size_t v = 0; v < 4; ++v) {
+                l.push(slots[v * 4], slots[v * 4 + 1], slots[v * 4 + 2], slots[v * 4 + 3]);
+            }
+            fx_into(effect_kind(p.program), {p.input, -2}, p.output, std::move(l));
+            current = p.output;
+        }
+        return current;
+    };
     for (const CompositorItem& item : items) {
         if (const auto* pass = std::get_if<item::CanvasPass>(&item)) {
             const bool noop = std::all_of(pass->effects.begin(), pass->effects.end(), [](const EffectRef& e) {
@@ -383,15 +437,12 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             if (!pass->grade && !pass->lut && noop) {
                 continue;
             }
-            if (!noop) {
-                return std::unexpected(CompositorError::malformed("effect passes are not built yet"));
-            }
             if (pass->lut && !lut_well_formed(*pass->lut)) {
                 return std::unexpected(CompositorError::malformed("LUT '" + pass->lut->name + "' has no valid table"));
             }
             // Everything drawn so far is copied out, re-graded and put back.
             fx_into(vk::kBlitReplace, {kCanvasTarget, -2}, 0, {});
-            int current = 0;
+            int current = effect_chain(pass->effects);
             if (pass->grade) {
                 const GradeValues& v = *pass->grade;
                 Lanes l;
@@ -413,7 +464,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
         if (const auto* t = std::get_if<item::Transition>(&item)) {
             for (const CompositorLayer* side : {t->outgoing, t->incoming}) {
-                if (side != nullptr && !offscreen_supported(*side)) {
+                if (side != nullptr && !side_supported(*side)) {
                     return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
                 }
             }
@@ -432,13 +483,56 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             if (!offscreen_supported(*layer)) {
                 return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
             }
-            if (!lut_well_formed(*layer->lut)) {
+            if (layer->lut && !lut_well_formed(*layer->lut)) {
                 return std::unexpected(CompositorError::malformed("LUT '" + layer->lut->name + "' has no valid table"));
             }
-            layer_into(layer, 0);
-            const int index = static_cast<int>(frame_luts.size());
-            fx_into(vk::kLut, {0, -2}, 1, lut_lanes(*layer->lut), index);
-            fx_into(vk::kBlit, {1, -2}, kCanvasTarget, {});
+            if (layer->instances.empty()) {
+                layer_into(layer, 0);
+            } else {
+                // The average of the samples' renders, summed in the accumulator.
+                uses_accum = true;
+                passes.push_back({kAccumTarget, true, {}, -1});
+                const float weight = 1.0F / static_cast<float>(layer->instances.size());
+                for (const LayerPlacement& placement : layer->instances) {
+                    CompositorLayer& sample = samples.emplace_back(*layer);
+                    sample.placement = placement;
+                    sample.instances.clear();
+                    sample.effects.clear();
+                    sample.shadow = {};
+                    sample.glow = {};
+                    sample.outline = {};
+                    sample.background = {};
+                    sample.lut.reset();
+                    sample.blend_mode = 0;
+                    layer_into(&sample, 1);
+                    Lanes l;
+                    l.push(1.0F / cw, 1.0F / ch, 0.0F, 0.0F);
+                    l.push(weight, 0.0F, 0.0F, 0.0F);
+                    for (int v = 1; v < 4; ++v) {
+                        l.push(0.0F, 0.0F, 0.0F, 0.0F);
+                    }
+                    fx_into(vk::kAccumulate, {1, -2}, kAccumTarget, std::move(l));
+                    passes.back().clear = false;
+                }
+                fx_into(vk::kBlitReplace, {kAccumTarget, -2}, 0, {});
+            }
+            int current = effect_chain(layer->effects);
+            if (layer->lut) {
+                const int next = current == 1 ? 2 : 1;
+                const int index = static_cast<int>(frame_luts.size());
+                fx_into(vk::kLut, {current, -2}, next, lut_lanes(*layer->lut), index);
+                current = next;
+            }
+            if (layer->blend_mode != 0) {
+                // The mode reads the canvas, which cannot be sampled while it is drawn to.
+                const int snapshot = (current + 1) % 3;
+                fx_into(vk::kBlitReplace, {kCanvasTarget, -2}, snapshot, {});
+                Lanes l;
+                l.push(static_cast<float>(layer->blend_mode), 0.0F, 0.0F, 0.0F);
+                fx_into(vk::kBlendComposite, {snapshot, current}, kCanvasTarget, std::move(l));
+            } else {
+                fx_into(vk::kBlit, {current, -2}, kCanvasTarget, {});
+            }
             continue;
         }
         if (passes.back().target != kCanvasTarget || passes.back().fx >= 0) {
@@ -649,6 +743,25 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
     }
 
+    if (uses_accum && st.accum.image == VK_NULL_HANDLE) {
+        auto accum = dev.create_image(canvas.width, canvas.height, VK_FORMAT_R16G16B16A16_SFLOAT,
+                                      VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                                      "tarvine.motion_blur.accum");
+        if (!accum) {
+            st.drop_canvas();
+            return std::unexpected(accum.error());
+        }
+        st.accum = *accum;
+        VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        fbci.renderPass = st.pipes.accum_clear_pass;
+        fbci.attachmentCount = 1;
+        fbci.pAttachments = &st.accum.view;
+        fbci.width = canvas.width;
+        fbci.height = canvas.height;
+        fbci.layers = 1;
+        vkCreateFramebuffer(vd, &fbci, nullptr, &st.accum_framebuffer);
+    }
+
     VkDeviceSize staging_size = 0;
     for (PendingCopy& c : copies) {
         c.staging_offset = staging_size;
@@ -827,7 +940,9 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         int image_slots = 0;
         if (d.fx >= 0) {
             const auto view_of = [&](int input) {
-                return input == kCanvasTarget ? st.canvas.view : st.slots[static_cast<std::size_t>(input)].view;
+                return input == kCanvasTarget  ? st.canvas.view
+                       : input == kAccumTarget ? st.accum.view
+                                               : st.slots[static_cast<std::size_t>(input)].view;
             };
             const vk::FxLayout fl = vk::Pipelines::layout_of(d.fx);
             image_infos[0] = {VK_NULL_HANDLE, view_of(d.inputs[0]), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
@@ -953,14 +1068,19 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     VkImageLayout canvas_layout = VK_IMAGE_LAYOUT_UNDEFINED;
     std::array<VkImageLayout, 3> slot_layouts{VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_UNDEFINED,
                                               VK_IMAGE_LAYOUT_UNDEFINED};
+    VkImageLayout accum_layout = VK_IMAGE_LAYOUT_UNDEFINED;
     const auto move_to = [&](int target, VkImageLayout layout, bool discard) {
-        VkImageLayout& current = target == kCanvasTarget ? canvas_layout : slot_layouts[static_cast<std::size_t>(target)];
+        VkImageLayout& current = target == kCanvasTarget  ? canvas_layout
+                                 : target == kAccumTarget ? accum_layout
+                                                          : slot_layouts[static_cast<std::size_t>(target)];
         if (current == layout && layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) {
             return;
         }
         VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
         b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        b.image = target == kCanvasTarget ? st.canvas.image : st.slots[static_cast<std::size_t>(target)].image;
+        b.image = target == kCanvasTarget  ? st.canvas.image
+                  : target == kAccumTarget ? st.accum.image
+                                           : st.slots[static_cast<std::size_t>(target)].image;
         b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         b.oldLayout = discard ? VK_IMAGE_LAYOUT_UNDEFINED : current;
         b.newLayout = layout;
@@ -980,16 +1100,22 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     for (const PassPlan& pass : passes) {
         if (pass.fx >= 0) {
             for (int input : draws[layer_count + static_cast<std::size_t>(pass.fx)].inputs) {
-                if (input >= kCanvasTarget) {
+                if (input >= kCanvasTarget || input == kAccumTarget) {
                     move_to(input, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, false);
                 }
             }
         }
         move_to(pass.target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, pass.clear);
         VkRenderPassBeginInfo rpbi{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-        rpbi.renderPass = pass.clear ? st.pipes.clear_pass : st.pipes.load_pass;
-        rpbi.framebuffer = pass.target == kCanvasTarget ? st.framebuffer
-                                                        : st.slot_framebuffers[static_cast<std::size_t>(pass.target)];
+        if (pass.target == kAccumTarget) {
+            rpbi.renderPass = pass.clear ? st.pipes.accum_clear_pass : st.pipes.accum_load_pass;
+            rpbi.framebuffer = st.accum_framebuffer;
+        } else {
+            rpbi.renderPass = pass.clear ? st.pipes.clear_pass : st.pipes.load_pass;
+            rpbi.framebuffer = pass.target == kCanvasTarget
+                                   ? st.framebuffer
+                                   : st.slot_framebuffers[static_cast<std::size_t>(pass.target)];
+        }
         rpbi.renderArea = {{0, 0}, {canvas.width, canvas.height}};
         rpbi.clearValueCount = 1;
         rpbi.pClearValues = pass.target == kCanvasTarget ? &clear : &transparent;

@@ -8,10 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "tarvine/compositor/spirv/fx_blend_frag.h"
+#include "tarvine/compositor/spirv/fx_blend_vert.h"
 #include "tarvine/compositor/spirv/fx_blit_frag.h"
 #include "tarvine/compositor/spirv/fx_blit_vert.h"
 #include "tarvine/compositor/spirv/fx_canvas_grade_frag.h"
 #include "tarvine/compositor/spirv/fx_canvas_grade_vert.h"
+#include "tarvine/compositor/spirv/fx_effect_frag.h"
+#include "tarvine/compositor/spirv/fx_effect_vert.h"
 #include "tarvine/compositor/spirv/fx_lut_frag.h"
 #include "tarvine/compositor/spirv/fx_lut_vert.h"
 #include "tarvine/compositor/spirv/fx_transition_frag.h"
@@ -94,9 +98,10 @@ VkResult make_set_layout(const Device& dev, std::span<const VkDescriptorType> ty
     return r;
 }
 
-VkResult make_pass(const Device& dev, VkAttachmentLoadOp load, const char* label, VkRenderPass& out) {
+VkResult make_pass(const Device& dev, VkAttachmentLoadOp load, const char* label, VkRenderPass& out,
+                   VkFormat format = VK_FORMAT_R8G8B8A8_UNORM) {
     VkAttachmentDescription att{};
-    att.format = VK_FORMAT_R8G8B8A8_UNORM;
+    att.format = format;
     att.samples = VK_SAMPLE_COUNT_1_BIT;
     att.loadOp = load;
     att.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -126,7 +131,8 @@ struct FxSpec {
     std::span<const std::uint32_t> vert;
     std::span<const std::uint32_t> frag;
     bool blend;     // premultiplied over; off: replace
-    int kind = 0;   // the transition program's switch
+    int kind = 0;   // the program's switch
+    bool accumulate = false;  // adds onto the RGBA16F accumulator
 };
 
 std::array<FxSpec, kFxCount> fx_specs() {
@@ -137,6 +143,14 @@ std::array<FxSpec, kFxCount> fx_specs() {
         {"tarvine.wipe", fx_transition_vert, fx_transition_frag, true, 1},
         {"tarvine.canvas_grade", fx_canvas_grade_vert, fx_canvas_grade_frag, true},
         {"tarvine.lut", fx_lut_vert, fx_lut_frag, true},
+        {"tarvine.blur_h", fx_effect_vert, fx_effect_frag, true, 0},
+        {"tarvine.blur_v", fx_effect_vert, fx_effect_frag, true, 1},
+        {"tarvine.vignette", fx_effect_vert, fx_effect_frag, true, 2},
+        {"tarvine.pixelate", fx_effect_vert, fx_effect_frag, true, 3},
+        {"tarvine.color_overlay", fx_effect_vert, fx_effect_frag, true, 4},
+        {"tarvine.duotone", fx_effect_vert, fx_effect_frag, true, 5},
+        {"tarvine.blend_composite", fx_blend_vert, fx_blend_frag, false},
+        {"tarvine.accumulate_blit", fx_effect_vert, fx_effect_frag, true, 6, true},
     }};
 }
 
@@ -146,6 +160,16 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         return r;
     }
     if (VkResult r = make_pass(dev, VK_ATTACHMENT_LOAD_OP_LOAD, "tarvine.pass.load", out.load_pass); r != VK_SUCCESS) {
+        return r;
+    }
+    if (VkResult r = make_pass(dev, VK_ATTACHMENT_LOAD_OP_CLEAR, "tarvine.motion_blur.clear", out.accum_clear_pass,
+                               VK_FORMAT_R16G16B16A16_SFLOAT);
+        r != VK_SUCCESS) {
+        return r;
+    }
+    if (VkResult r = make_pass(dev, VK_ATTACHMENT_LOAD_OP_LOAD, "tarvine.accumulate.pass", out.accum_load_pass,
+                               VK_FORMAT_R16G16B16A16_SFLOAT);
+        r != VK_SUCCESS) {
         return r;
     }
     const std::vector<VkDescriptorType> layouts[kFxLayoutCount] = {
@@ -189,7 +213,7 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
                      mods[0], "main", nullptr};
         stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                     mods[1], "main", (k == kCrossfade || k == kWipe) ? &spec : nullptr};
+                     mods[1], "main", (k == kCrossfade || k == kWipe || (k >= kBlurH && k <= kDuotone) || k == kAccumulate) ? &spec : nullptr};
         VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
         VkPipelineInputAssemblyStateCreateInfo ia{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
         ia.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
@@ -206,10 +230,10 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         VkPipelineColorBlendAttachmentState cb{};
         cb.blendEnable = s.blend ? VK_TRUE : VK_FALSE;
         cb.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        cb.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.dstColorBlendFactor = s.accumulate ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         cb.colorBlendOp = VK_BLEND_OP_ADD;
         cb.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-        cb.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.dstAlphaBlendFactor = s.accumulate ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         cb.alphaBlendOp = VK_BLEND_OP_ADD;
         cb.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                             VK_COLOR_COMPONENT_A_BIT;
@@ -231,7 +255,7 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         gp.pColorBlendState = &blend;
         gp.pDynamicState = &dyn;
         gp.layout = out.fx_layouts[Pipelines::layout_of(k)];
-        gp.renderPass = out.clear_pass;
+        gp.renderPass = s.accumulate ? out.accum_clear_pass : out.clear_pass;
         gp.subpass = 0;
         VkPipeline& pipe = out.fx[static_cast<std::size_t>(k)];
         const VkResult r = vkCreateGraphicsPipelines(d, VK_NULL_HANDLE, 1, &gp, nullptr, &pipe);
@@ -275,6 +299,8 @@ void Pipelines::destroy(const Device& dev) {
     }
     if (clear_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, clear_pass, nullptr);
     if (load_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, load_pass, nullptr);
+    if (accum_clear_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, accum_clear_pass, nullptr);
+    if (accum_load_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, accum_load_pass, nullptr);
     if (sampler != VK_NULL_HANDLE) vkDestroySampler(d, sampler, nullptr);
     if (canvas_pass != VK_NULL_HANDLE) vkDestroyRenderPass(d, canvas_pass, nullptr);
     *this = Pipelines{};

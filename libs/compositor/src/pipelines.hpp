@@ -11,7 +11,10 @@ namespace tarvine::compositor::vk {
 enum PipelineKind : int { kYuv = 0, kYuvFx, kRgba, kRgbaFx, kSolid, kSdf, kGlyphs, kPipelineCount };
 
 // Full-screen passes over the canvas-size slots and the canvas.
-enum FxKind : int { kBlit = 0, kBlitReplace, kCrossfade, kWipe, kCanvasGrade, kLut, kFxCount };
+enum FxKind : int {
+    kBlit = 0, kBlitReplace, kCrossfade, kWipe, kCanvasGrade, kLut,
+    kBlurH, kBlurV, kVignette, kPixelate, kColorOverlay, kDuotone, kBlendComposite, kAccumulate, kFxCount
+};
 // Their descriptor layouts: blit (image, sampler), transition (two images,
 // sampler, uniforms), effect (image, sampler, uniforms), LUT (image, sampler,
 // 3-D image, sampler, uniforms).
@@ -35,6 +38,9 @@ struct Pipelines {
     // the frame moves images between layouts with its own barriers.
     VkRenderPass clear_pass = VK_NULL_HANDLE;
     VkRenderPass load_pass = VK_NULL_HANDLE;
+    // The same two over the RGBA16F motion-blur accumulator.
+    VkRenderPass accum_clear_pass = VK_NULL_HANDLE;
+    VkRenderPass accum_load_pass = VK_NULL_HANDLE;
     std::array<VkDescriptorSetLayout, kFxLayoutCount> fx_set_layouts{};
     std::array<VkPipelineLayout, kFxLayoutCount> fx_layouts{};
     std::array<VkPipeline, kFxCount> fx{};
@@ -44,9 +50,10 @@ struct Pipelines {
             case kBlit:
             case kBlitReplace: return kBlitLayout;
             case kCrossfade:
-            case kWipe: return kTransitionLayout;
-            case kCanvasGrade: return kEffectLayout;
-            default: return kLutLayout;
+            case kWipe:
+            case kBlendComposite: return kTransitionLayout;
+            case kLut: return kLutLayout;
+            default: return kEffectLayout;
         }
     }
 

@@ -132,6 +132,9 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
     }
     compositor::CompositorLayer plain = layer;
     plain.lut.reset();
+    plain.effects.clear();
+    plain.blend_mode = 0;
+    plain.instances.clear();
     if (compositor::needs_offscreen(plain)) {
         return std::unexpected(unsupported("offscreen layer compositing"));
     }
@@ -249,9 +252,6 @@ std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame
             }
             if (!pass.grade && !pass.lut && noop) {
                 continue;
-            }
-            if (!noop) {
-                return std::unexpected(unsupported("effect passes"));
             }
             pass.effects = effects;
             scene.items.emplace_back(std::move(pass));

@@ -66,6 +66,9 @@ protected:
             "0.25*sin(2*PI*1000*t)+0.7*eq(n\\,48000):s=48000:d=3\" -c:a pcm_s16le '" +
             sound_.string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
+        // Inverts every colour: the clip it grades turns from blue to yellow.
+        lut_ = dir_ / "invert.cube";
+        std::ofstream(lut_) << "LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";
         project_ = build();
     }
     void TearDown() override {
@@ -73,12 +76,25 @@ protected:
         stdfs::remove_all(dir_, ec);
     }
 
-    // A 3-s 1920x1080 project: a coloured canvas, an ellipse title moving
-    // across it, and the tone.
+    // A 3-s 1920x1080 project: two half-canvas solids crossfading at 1.5 s,
+    // the second graded by a LUT, under an ellipse title moving across the
+    // canvas, and the tone.
     models::Project build() {
         auto p = *models::Project::make("e2e", k30);
         p.timeline.canvas.aspect = models::CanvasAspect::R16x9;
         p.timeline.canvas.background = {20, 40, 80};
+        const models::generator::SolidColor red{{200, 30, 30, 255}};
+        const auto plates = *p.timeline.push_track(
+            models::Track::make(*models::TrackId::next(), models::Generator{red}.track_kind(), "plates"));
+        const auto first = *p.add_generated_clip(plates, red, {{0, k30}, {45, k30}});
+        const auto second =
+            *p.add_generated_clip(plates, models::generator::SolidColor{{30, 30, 200, 255}}, {{45, k30}, {45, k30}});
+        for (const auto id : {first, second}) {
+            p.clip(id)->transform.scale = models::Scale2{0.5F, 0.5F};
+        }
+        p.clip(second)->lut = models::Lut{lut_.string(), 1.0F};
+        (void)*p.add_transition(first, "crossfade");
+        (void)*p.set_transition(first, 10);
         const auto titles = *p.timeline.push_track(
             models::Track::make(*models::TrackId::next(), models::TrackKind::Sticker, "titles"));
         models::generator::Shape shape;
@@ -104,6 +120,7 @@ protected:
 
     stdfs::path dir_;
     stdfs::path sound_;
+    stdfs::path lut_;
     models::MediaId media_;
     models::Project project_;
 };
@@ -128,7 +145,8 @@ TEST_F(ExportEndToEnd, TheExportActionWritesWhatPlayersRead) {
     const double audio_seconds = std::stod(probe(out, "a:0", "stream=duration").substr(9));
     EXPECT_NEAR(audio_seconds, 3.0, 1024.0 / 48000.0);
 
-    // Frame 45 as a player shows it, against the renderer's own frame 45.
+    // Frame 45, the crossfade's midpoint, as a player shows it, against the
+    // renderer's own frame 45.
     auto made = render::make_renderer();
     ASSERT_TRUE(made.has_value());
     auto* renderer = dynamic_cast<render::export_::ExportRenderer*>(made->get());
@@ -199,7 +217,7 @@ TEST_F(ExportEndToEnd, CancelledExportsAndSourceDestinationsLeaveFilesAlone) {
     EXPECT_EQ(read(sound_), before);
     std::size_t names = 0;
     for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(dir_)) ++names;
-    EXPECT_EQ(names, 3U);  // the sound, its hard link and the old export
+    EXPECT_EQ(names, 4U);  // the sound, its hard link, the LUT and the old export
 }
 
 }  // namespace
