@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ui_contract/actions_global.hpp"
 #include "ui_contract/shell_globals.hpp"
 #include "ui_contract/timeline_globals.hpp"
 

@@ -396,9 +396,4 @@ class CanvasGlobal : public UiGlobal {
     TARVINE_GLOBAL(CanvasGlobal)
 };
 
-class ActionsGlobal : public UiGlobal {
-    Q_OBJECT
-    TARVINE_GLOBAL(ActionsGlobal)
-};
-
 }  // namespace tarvine::desktop::ui_contract
