@@ -2,8 +2,11 @@ layout(set = 0, binding = 0) uniform texture2D backdrop_tex;
 layout(set = 0, binding = 1) uniform texture2D layer_tex;
 layout(set = 0, binding = 2) uniform sampler samp;
 layout(set = 0, binding = 3, std140) uniform Blend {
-    vec4 mode;  // x: the mode id
+    vec4 mode;  // x: the mode id; the outline colour for the harden program
 } u;
+// 0 the blend composite; 1 the outline's harden (binding 0 the blurred
+// silhouette, 1 the content): a ring outside the content only
+layout(constant_id = 1) const int KIND = 0;
 #ifndef VERTEX_SHADER
 float screen(float b, float s) {
     return b + s - b * s;
@@ -32,6 +35,14 @@ float blend(int mode, float b, float s) {
     }
 }
 void main() {
+    if (KIND == 1) {
+        float halo = texture(sampler2D(backdrop_tex, samp), v_uv).a;
+        float content = texture(sampler2D(layer_tex, samp), v_uv).a;
+        float ring = smoothstep(0.02, 0.35, halo) * (1.0 - content);
+        float a = u.mode.a * ring;
+        out_color = vec4(u.mode.rgb * a, a);
+        return;
+    }
     vec4 dst = texture(sampler2D(backdrop_tex, samp), v_uv);
     vec4 src = texture(sampler2D(layer_tex, samp), v_uv);
     float ab = dst.a;

@@ -5,7 +5,9 @@ layout(set = 0, binding = 2, std140) uniform Effect {
     vec4 params[4];  // 16 slots
 } u;
 // 0 blur_h, 1 blur_v, 2 vignette, 3 pixelate, 4 color_overlay, 5 duotone,
-// 6 the motion-blur accumulation (the sample times its weight)
+// 6 the motion-blur accumulation (the sample times its weight), 7 a style's
+// silhouette (its colour over the content's alpha times a gain), 8 the
+// shadow's offset blit (transparent where the shift reads past the edge)
 layout(constant_id = 1) const int KIND = 0;
 #ifndef VERTEX_SHADER
 vec4 at(vec2 uv) {
@@ -50,6 +52,13 @@ void main() {
         out_color = vec4(mix(straight, overlay.rgb, t) * src.a, src.a);
     } else if (KIND == 6) {
         out_color = at(v_uv) * s0.x;
+    } else if (KIND == 7) {
+        float a = at(v_uv).a * max(u.params[1].x, 0.0);
+        float a_out = min(s0.a * a, 1.0);
+        out_color = vec4(s0.rgb * a_out, a_out);
+    } else if (KIND == 8) {
+        vec2 p = v_uv - s0.xy;
+        out_color = (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) ? vec4(0.0) : at(p);
     } else {
         vec4 src = at(v_uv);
         if (src.a <= 1e-5) {

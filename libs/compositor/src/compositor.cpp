@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <tuple>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -186,16 +187,6 @@ struct PassPlan {
     std::vector<std::size_t> layers;  // indices into the frame's layer draws
     int fx = -1;                      // or one full-screen draw
 };
-
-// Effects and a LUT are drawn offscreen so far.
-bool offscreen_supported(const CompositorLayer& layer) {
-    CompositorLayer plain = layer;
-    plain.lut.reset();
-    plain.effects.clear();
-    plain.blend_mode = 0;
-    plain.instances.clear();
-    return !needs_offscreen(plain);
-}
 
 // A transition draws its sides plain.
 bool side_supported(const CompositorLayer& layer) {
@@ -480,9 +471,6 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
         const CompositorLayer* layer = std::get<item::Layer>(item).layer;
         if (needs_offscreen(*layer)) {
-            if (!offscreen_supported(*layer)) {
-                return std::unexpected(CompositorError::malformed("offscreen layer compositing is not built yet"));
-            }
             if (layer->lut && !lut_well_formed(*layer->lut)) {
                 return std::unexpected(CompositorError::malformed("LUT '" + layer->lut->name + "' has no valid table"));
             }
@@ -523,6 +511,68 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                 fx_into(vk::kLut, {current, -2}, next, lut_lanes(*layer->lut), index);
                 current = next;
             }
+            // Styles: built from the content's alpha in slot c, never writing
+            // it; the silhouette goes to slot s and the blur's scratch to t.
+            const int c = current;
+            const int s = (c + 1) % 3;
+            const int t = (c + 2) % 3;
+            const auto silhouette = [&](Rgba8 k, float gain) {
+                Lanes l;
+                l.push(1.0F / cw, 1.0F / ch, 0.0F, 0.0F);
+                l.push(k.r / 255.0F, k.g / 255.0F, k.b / 255.0F, k.a / 255.0F);
+                l.push(gain, 0.0F, 0.0F, 0.0F);
+                l.push(0.0F, 0.0F, 0.0F, 0.0F);
+                l.push(0.0F, 0.0F, 0.0F, 0.0F);
+                fx_into(vk::kSilhouette, {c, -2}, s, std::move(l));
+            };
+            const auto style_blur = [&](float radius) {
+                const float r = std::clamp(radius, 0.0F, 48.0F);
+                if (!(r >= 0.5F)) {
+                    return;
+                }
+                const auto n = static_cast<int>(std::clamp(std::ceil(r / 16.0F), 1.0F, 3.0F));
+                for (int i = 0; i < n; ++i) {
+                    for (auto [kind, from, to] : {std::tuple{vk::kBlurH, s, t}, std::tuple{vk::kBlurV, t, s}}) {
+                        Lanes l;
+                        l.push(1.0F / cw, 1.0F / ch, 0.0F, 0.0F);
+                        l.push(r / static_cast<float>(n), 0.0F, 0.0F, 0.0F);
+                        for (int v = 1; v < 4; ++v) {
+                            l.push(0.0F, 0.0F, 0.0F, 0.0F);
+                        }
+                        fx_into(kind, {from, -2}, to, std::move(l));
+                    }
+                }
+            };
+            const BackgroundStyle& bg = layer->background;
+            if (bg.enabled && bg.color.a != 0) {
+                const LayerPlacement& p = layer->placement;
+                const float hw = (p.width + 2.0F * bg.padding) / 2.0F;
+                const float hh = (p.height + 2.0F * bg.padding) / 2.0F;
+                const float smaller = std::min(hw, hh);
+                const float radius = smaller < bg.radius ? smaller : bg.radius;  // NaN keeps the style's
+                CompositorLayer& plate = samples.emplace_back();
+                plate.source = source::Sdf{std::nullopt, SdfShape{SdfKind::RoundedRect, radius, 0, 0.0F}, {hw, hh},
+                                           bg.color};
+                plate.placement = {p.center_x, p.center_y, 2.0F * hw + 4.0F, 2.0F * hh + 4.0F, p.rotation, p.opacity};
+                passes.push_back({kCanvasTarget, false, {layer_list.size()}, -1});
+                layer_list.push_back(&plate);
+            }
+            if (layer->shadow.enabled) {
+                silhouette(layer->shadow.color, 1.0F);
+                style_blur(layer->shadow.blur);
+                Lanes l;
+                l.push(1.0F / cw, 1.0F / ch, 0.0F, 0.0F);
+                l.push(layer->shadow.offset_x / cw, layer->shadow.offset_y / ch, 0.0F, 0.0F);
+                for (int v = 1; v < 4; ++v) {
+                    l.push(0.0F, 0.0F, 0.0F, 0.0F);
+                }
+                fx_into(vk::kOffsetBlit, {s, -2}, kCanvasTarget, std::move(l));
+            }
+            if (layer->glow.present != 0) {
+                silhouette(layer->glow.color, layer->glow.intensity);
+                style_blur(layer->glow.radius);
+                fx_into(vk::kAdditiveBlit, {s, -2}, kCanvasTarget, {});
+            }
             if (layer->blend_mode != 0) {
                 // The mode reads the canvas, which cannot be sampled while it is drawn to.
                 const int snapshot = (current + 1) % 3;
@@ -532,6 +582,15 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                 fx_into(vk::kBlendComposite, {snapshot, current}, kCanvasTarget, std::move(l));
             } else {
                 fx_into(vk::kBlit, {current, -2}, kCanvasTarget, {});
+            }
+            const OutlineStyle& outline = layer->outline;
+            if (outline.present == 1 && outline.color.a != 0 && outline.width > 0.0F) {
+                silhouette(outline.color, 1.0F);
+                style_blur(outline.width);
+                Lanes l;
+                l.push(outline.color.r / 255.0F, outline.color.g / 255.0F, outline.color.b / 255.0F,
+                       outline.color.a / 255.0F);
+                fx_into(vk::kHarden, {s, c}, kCanvasTarget, std::move(l));
             }
             continue;
         }

@@ -133,6 +133,7 @@ struct FxSpec {
     bool blend;     // premultiplied over; off: replace
     int kind = 0;   // the program's switch
     bool accumulate = false;  // adds onto the RGBA16F accumulator
+    bool additive = false;    // colour added, alpha as over
 };
 
 std::array<FxSpec, kFxCount> fx_specs() {
@@ -151,6 +152,10 @@ std::array<FxSpec, kFxCount> fx_specs() {
         {"tarvine.duotone", fx_effect_vert, fx_effect_frag, true, 5},
         {"tarvine.blend_composite", fx_blend_vert, fx_blend_frag, false},
         {"tarvine.accumulate_blit", fx_effect_vert, fx_effect_frag, true, 6, true},
+        {"tarvine.style_silhouette", fx_effect_vert, fx_effect_frag, true, 7},
+        {"tarvine.offset_blit", fx_effect_vert, fx_effect_frag, true, 8},
+        {"tarvine.additive_blit", fx_blit_vert, fx_blit_frag, true, 0, false, true},
+        {"tarvine.style_harden", fx_blend_vert, fx_blend_frag, true, 1},
     }};
 }
 
@@ -213,7 +218,10 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
                      mods[0], "main", nullptr};
         stages[1] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                     mods[1], "main", (k == kCrossfade || k == kWipe || (k >= kBlurH && k <= kDuotone) || k == kAccumulate) ? &spec : nullptr};
+                     mods[1], "main", (k == kCrossfade || k == kWipe || (k >= kBlurH && k <= kDuotone) || k == kAccumulate ||
+                      k == kSilhouette || k == kOffsetBlit || k == kHarden)
+                         ? &spec
+                         : nullptr};
         VkPipelineVertexInputStateCreateInfo vi{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
         VkPipelineInputAssemblyStateCreateInfo ia{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
         ia.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
@@ -230,7 +238,8 @@ VkResult create_fx(const Device& dev, Pipelines& out) {
         VkPipelineColorBlendAttachmentState cb{};
         cb.blendEnable = s.blend ? VK_TRUE : VK_FALSE;
         cb.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
-        cb.dstColorBlendFactor = s.accumulate ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        cb.dstColorBlendFactor =
+            s.accumulate || s.additive ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
         cb.colorBlendOp = VK_BLEND_OP_ADD;
         cb.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         cb.dstAlphaBlendFactor = s.accumulate ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;

@@ -13,7 +13,8 @@ enum PipelineKind : int { kYuv = 0, kYuvFx, kRgba, kRgbaFx, kSolid, kSdf, kGlyph
 // Full-screen passes over the canvas-size slots and the canvas.
 enum FxKind : int {
     kBlit = 0, kBlitReplace, kCrossfade, kWipe, kCanvasGrade, kLut,
-    kBlurH, kBlurV, kVignette, kPixelate, kColorOverlay, kDuotone, kBlendComposite, kAccumulate, kFxCount
+    kBlurH, kBlurV, kVignette, kPixelate, kColorOverlay, kDuotone, kBlendComposite, kAccumulate,
+    kSilhouette, kOffsetBlit, kAdditiveBlit, kHarden, kFxCount
 };
 // Their descriptor layouts: blit (image, sampler), transition (two images,
 // sampler, uniforms), effect (image, sampler, uniforms), LUT (image, sampler,
@@ -48,10 +49,12 @@ struct Pipelines {
     [[nodiscard]] static FxLayout layout_of(int kind) {
         switch (kind) {
             case kBlit:
-            case kBlitReplace: return kBlitLayout;
+            case kBlitReplace:
+            case kAdditiveBlit: return kBlitLayout;
             case kCrossfade:
             case kWipe:
-            case kBlendComposite: return kTransitionLayout;
+            case kBlendComposite:
+            case kHarden: return kTransitionLayout;
             case kLut: return kLutLayout;
             default: return kEffectLayout;
         }

@@ -286,5 +286,82 @@ TEST_F(EffectsGpu, MotionBlurAveragesItsSamplesWithoutLosingFaintOnes) {
     EXPECT_EQ(m.at(kW - 5, 5), (std::array<int, 4>{128, 0, 0, 128}));
 }
 
+// A 16 x 8 opaque red layer centred on the canvas.
+CompositorLayer small_red() {
+    CompositorLayer l;
+    l.source = source::Solid{{255, 0, 0, 255}};
+    l.placement = {kW / 2.0F, kH / 2.0F, 16.0F, 8.0F, 0.0F, 1.0F};
+    return l;
+}
+
+TEST_F(EffectsGpu, ShadowLandsAtItsOffsetAndNothingComesFromPastTheEdge) {
+    for (bool content_in_slot_2 : {false, true}) {
+        CompositorLayer l = small_red();
+        l.shadow = {true, 10.0F, 10.0F, {0, 0, 255, 255}, 0.3F};
+        if (content_in_slot_2) {
+            l.effects = {{"gaussian_blur", {0.9F}}};  // a blur that changes nothing ends in slot 2
+        }
+        Sink s;
+        const std::vector<CompositorItem> items{item::Layer{&l}};
+        ASSERT_TRUE(comp->render_frame({kW, kH, {255, 255, 255, 255}}, items, s).has_value());
+        EXPECT_EQ(s.at(45, 26), (std::array<int, 4>{0, 0, 255, 255})) << content_in_slot_2;  // shadow only
+        EXPECT_EQ(s.at(30, 16), (std::array<int, 4>{255, 0, 0, 255})) << content_in_slot_2;  // content over it
+        EXPECT_EQ(s.at(20, 16), (std::array<int, 4>{255, 255, 255, 255})) << content_in_slot_2;
+    }
+    // A layer at the left edge: the shift would read past the slot's edge.
+    CompositorLayer edge = small_red();
+    edge.placement = {4.0F, kH / 2.0F, 8.0F, static_cast<float>(kH), 0.0F, 1.0F};
+    edge.shadow = {true, 10.0F, 0.0F, {0, 0, 255, 255}, 0.0F};
+    Sink s;
+    const std::vector<CompositorItem> items{item::Layer{&edge}};
+    ASSERT_TRUE(comp->render_frame({kW, kH, {255, 255, 255, 255}}, items, s).has_value());
+    EXPECT_EQ(s.at(9, 16), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(s.at(12, 16), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(EffectsGpu, GlowSaturatesAndOutlineStaysOutsideTheContent) {
+    for (auto [intensity, green] : {std::pair{3.0F, 170}, std::pair{1.0F, 57}}) {
+        CompositorLayer l = small_red();
+        l.source = source::Solid{{255, 0, 0, 85}};
+        l.glow = {1, {0, 255, 0, 255}, 0.0F, intensity};
+        Sink s;
+        const std::vector<CompositorItem> items{item::Layer{&l}};
+        ASSERT_TRUE(comp->render_frame({kW, kH, {0, 0, 0, 255}}, items, s).has_value());
+        const auto got = s.at(32, 16);
+        EXPECT_NEAR(got[0], 85, 1) << intensity;
+        EXPECT_NEAR(got[1], green, 2) << intensity;
+    }
+    CompositorLayer l = small_red();
+    l.outline = {1, {0, 0, 255, 255}, 4.0F};
+    Sink s;
+    const std::vector<CompositorItem> items{item::Layer{&l}};
+    ASSERT_TRUE(comp->render_frame({kW, kH, {0, 0, 0, 255}}, items, s).has_value());
+    for (std::uint32_t x = 24; x < 40; ++x) {
+        ASSERT_EQ(s.at(x, 16), (std::array<int, 4>{255, 0, 0, 255})) << x;
+    }
+    EXPECT_GT(s.at(41, 16)[2], 100);  // the ring just outside
+    EXPECT_EQ(s.at(50, 16), (std::array<int, 4>{0, 0, 0, 255}));
+    // Nothing for a transparent colour or a width of 0 or less.
+    for (auto [colour, width] : {std::pair{Rgba8{0, 0, 255, 0}, 4.0F}, std::pair{Rgba8{0, 0, 255, 255}, -2.0F}}) {
+        l.outline = {1, colour, width};
+        Sink none;
+        ASSERT_TRUE(comp->render_frame({kW, kH, {0, 0, 0, 255}}, items, none).has_value());
+        EXPECT_EQ(none.at(41, 16), (std::array<int, 4>{0, 0, 0, 255}));
+    }
+}
+
+TEST_F(EffectsGpu, BackgroundPlateRadiusIsLimitedToHalfTheShorterSide) {
+    CompositorLayer l;
+    l.source = source::Solid{{0, 0, 0, 0}};
+    l.placement = {128.0F, 64.0F, 200.0F, 100.0F, 0.0F, 1.0F};
+    l.background = {true, {0, 255, 0, 255}, 0.0F, 1000.0F};
+    Sink s;
+    const std::vector<CompositorItem> items{item::Layer{&l}};
+    ASSERT_TRUE(comp->render_frame({256, 128, {0, 0, 0, 255}}, items, s).has_value());
+    EXPECT_EQ(s.at(128, 64), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(s.at(30, 64), (std::array<int, 4>{0, 255, 0, 255}));  // the round end, radius 50
+    EXPECT_EQ(s.at(31, 17), (std::array<int, 4>{0, 0, 0, 255}));    // cut away at the corner
+}
+
 }  // namespace
 }  // namespace tarvine::compositor

@@ -135,6 +135,10 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
     plain.effects.clear();
     plain.blend_mode = 0;
     plain.instances.clear();
+    plain.shadow = {};
+    plain.glow = {};
+    plain.outline = {};
+    plain.background = {};
     if (compositor::needs_offscreen(plain)) {
         return std::unexpected(unsupported("offscreen layer compositing"));
     }
