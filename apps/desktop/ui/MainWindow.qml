@@ -114,6 +114,22 @@ Window {
     onContent_heightChanged: if (constructed) clamp_panel_sizes()
     onLayout_keyChanged: if (constructed) clamp_panel_sizes()
 
+    // A new project session (opened or created) enters the editor with
+    // playback stopped and a clean selection, loop and playhead; the relink
+    // dialog is wanted while media of the project are missing.
+    function on_session_changed() {
+        PanelsGlobal.launch_visible = false
+        ActionsGlobal.pause()
+        ActionsGlobal.clear_selection()
+        ActionsGlobal.clear_loop_range()
+        ActionsGlobal.seek_to_start()
+        PanelsGlobal.relink_dialog_open = TimelineGlobal.missing_media_count > 0
+    }
+    Connections {
+        target: TimelineGlobal
+        function onSession_epochChanged() { root.on_session_changed() }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
