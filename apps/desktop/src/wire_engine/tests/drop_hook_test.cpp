@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -213,6 +215,61 @@ TEST_F(DropHook, ADropOfOnlyUnsupportedFilesSendsNothing) {
     drop(txt.get(), QPointF(60, 370));
     spin(100);
     EXPECT_TRUE(sent().empty());
+}
+
+// Library items are dragged inside the window with their own type; the
+// window's drop areas must still get them while the hook is installed.
+TEST(DropHookInWindow, DropAreasStillSeeInternalDrags) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "drops";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    ui::SharedGlobals globals;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Window {
+            id: win
+            width: 200; height: 100
+            property int entered: 0
+            property int dropped: 0
+            DropArea {
+                anchors.fill: parent
+                keys: ["application/x-tarvine-library"]
+                onEntered: win.entered++
+                onDropped: (drop) => { win.dropped++; drop.accept() }
+            }
+        })", QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    auto [tx, rx] = core::make_channel<pw::PreviewCommand>(4);
+    we::install_drop_hook(window, globals, pw::PreviewHandle(std::move(tx)));
+
+    QMimeData library;
+    library.setData("application/x-tarvine-library", "sticker:star");
+    QDragEnterEvent enter({50, 50}, Qt::CopyAction, &library, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &library, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_EQ(root->property("entered").toInt(), 1);
+    EXPECT_EQ(root->property("dropped").toInt(), 1);
+    EXPECT_FALSE(globals.panels().drop_overlay_visible());
+
+    // Files are taken by the hook even though no drop area wants them.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/m/a.mp4")});
+    QDragEnterEvent file_enter({50, 50}, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &file_enter);
+    EXPECT_TRUE(file_enter.isAccepted());
+    EXPECT_TRUE(globals.panels().drop_overlay_visible());
+    EXPECT_EQ(root->property("entered").toInt(), 1);
 }
 
 }  // namespace
