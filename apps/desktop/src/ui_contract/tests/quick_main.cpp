@@ -46,6 +46,8 @@ public:
         g_.query().on_timeline_extent([](const ui::ProjectView&) { return ui::TimelineExtent{300, 30, 1}; });
         g_.timeline().on_undo([this] { record(QStringLiteral("undo")); });
         g_.templates().on_use_template([this](int index) { record(QStringLiteral("use_template %1").arg(index)); });
+        g_.templates().on_load_templates(
+            [this](const QString& category) { record(QStringLiteral("load_templates ") + category); });
         g_.track_query().on_list_contains([](const QStringList& ids, const QString& id) { return ids.contains(id); });
     }
 
