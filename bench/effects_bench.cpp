@@ -82,6 +82,7 @@ void BM_LutCanvasPass(benchmark::State& state) {
     const std::vector<compositor::CompositorItem> with_grade{compositor::item::Layer{&solid}, grade_pass};
     Sink sink;
     const double grade_ms = mean_ms(10, [&] { (void)comp->render_frame(canvas, with_grade, sink); });
+    (void)comp->render_frame(canvas, with_lut, sink);  // slots, uploads and first use outside the timing
     for (auto _ : state) {
         auto r = comp->render_frame(canvas, with_lut, sink);
         benchmark::DoNotOptimize(r);
@@ -109,6 +110,7 @@ void BM_Crossfade(benchmark::State& state) {
     const std::vector<compositor::CompositorItem> mixed{compositor::item::Transition{&a, &b, "crossfade", 0.5F}};
     Sink sink;
     const double plain_ms = mean_ms(10, [&] { (void)comp->render_frame(canvas, plain, sink); });
+    (void)comp->render_frame(canvas, mixed, sink);  // slots, uploads and first use outside the timing
     for (auto _ : state) {
         auto r = comp->render_frame(canvas, mixed, sink);
         benchmark::DoNotOptimize(r);
@@ -144,6 +146,7 @@ void BM_Blur16(benchmark::State& state) {
     const std::vector<compositor::CompositorItem> ref_items{compositor::item::Layer{&one_fetch}};
     Sink sink;
     const double ref_ms = mean_ms(10, [&] { (void)comp->render_frame(canvas, ref_items, sink); });
+    (void)comp->render_frame(canvas, blur_items, sink);  // slots, uploads and first use outside the timing
     for (auto _ : state) {
         auto r = comp->render_frame(canvas, blur_items, sink);
         benchmark::DoNotOptimize(r);
@@ -152,8 +155,8 @@ void BM_Blur16(benchmark::State& state) {
     report(state, "ratio_to_one_fetch", ref_ms);
 }
 
-// A 960x540 preview of three offscreen layers (a blurred one, a LUT-graded
-// one, a multiply one) against clear and readback alone.
+// A 960x540 preview of three offscreen layers (a blurred clip, a shape with
+// a soft drop shadow, a multiply layer) against clear and readback alone.
 void BM_ThreeOffscreenLayers(benchmark::State& state) {
     auto comp = compositor::Compositor::create();
     if (!comp) {
@@ -163,18 +166,21 @@ void BM_ThreeOffscreenLayers(benchmark::State& state) {
     constexpr std::uint32_t w = 960;
     constexpr std::uint32_t h = 540;
     const compositor::CanvasSpec canvas{w, h, {0, 0, 0, 255}};
-    const compositor::LutData table = curve_table();
     compositor::CompositorLayer blurred = full_layer(w, h, {200, 120, 40, 255});
     blurred.effects = {{"gaussian_blur", {8.0F}}};
-    compositor::CompositorLayer graded = full_layer(w / 2, h / 2, {40, 120, 200, 255});
-    graded.lut = compositor::LutRef{"bench.cube", &table, 1.0F};
+    compositor::CompositorLayer shape;
+    shape.source = compositor::source::Sdf{std::nullopt, compositor::SdfShape{compositor::SdfKind::Ellipse, 0, 0, 0},
+                                           {200.0F, 100.0F}, {40, 120, 200, 255}};
+    shape.placement = {w / 2.0F, h / 2.0F, 404.0F, 204.0F, 0, 1};
+    shape.shadow = {true, 12.0F, 12.0F, {0, 0, 0, 160}, 10.0F};
     compositor::CompositorLayer multiplied = full_layer(w, h, {128, 200, 255, 255});
     multiplied.blend_mode = 2;
     const std::vector<compositor::CompositorItem> items{compositor::item::Layer{&blurred},
-                                                        compositor::item::Layer{&graded},
+                                                        compositor::item::Layer{&shape},
                                                         compositor::item::Layer{&multiplied}};
     Sink sink;
     const double clear_ms = mean_ms(10, [&] { (void)comp->render_frame(canvas, {}, sink); });
+    (void)comp->render_frame(canvas, items, sink);  // slots, uploads and first use outside the timing
     for (auto _ : state) {
         auto r = comp->render_frame(canvas, items, sink);
         benchmark::DoNotOptimize(r);
@@ -203,6 +209,7 @@ void BM_MotionBlur16(benchmark::State& state) {
     const std::vector<compositor::CompositorItem> blur_items{compositor::item::Layer{&blurred}};
     Sink sink;
     const double plain_ms = mean_ms(10, [&] { (void)comp->render_frame(canvas, plain_items, sink); });
+    (void)comp->render_frame(canvas, blur_items, sink);  // slots, uploads and first use outside the timing
     for (auto _ : state) {
         auto r = comp->render_frame(canvas, blur_items, sink);
         benchmark::DoNotOptimize(r);
