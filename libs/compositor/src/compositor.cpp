@@ -58,6 +58,17 @@ struct Compositor::State {
     std::vector<PooledImage> image_pool;
     std::vector<vk::Image> frame_images;  // this frame's, in plan order
 
+    // Packed glyph runs by atlas key, kept across frames so that an animated
+    // title is packed once; emptied whole when it outgrows 31 entries.
+    struct GlyphAtlas {
+        vk::Image image;
+        std::vector<std::array<float, 4>> uv_rects;
+        std::size_t glyph_count = 0;
+    };
+    std::unordered_map<std::uint64_t, GlyphAtlas> atlases;
+    std::uint64_t atlas_builds = 0;
+    vk::Buffer instances;
+
     // Three canvas-size slots for offscreen work, made with the canvas.
     std::array<vk::Image, 3> slots;
     std::array<VkFramebuffer, 3> slot_framebuffers{};
@@ -169,6 +180,10 @@ struct PlannedDraw {
     int uniform_count = 1;
     std::array<int, 3> images{-1, -1, -1};
     VkDeviceSize uniform_offset[2]{};
+    VkImageView cached_view = VK_NULL_HANDLE;  // a glyph atlas kept from an earlier frame
+    std::vector<float> instances;              // glyphs: 12 floats an instance
+    std::uint32_t instance_count = 1;
+    VkDeviceSize instance_offset = 0;
     // A full-screen pass: its program, its inputs (a slot, or kCanvasTarget)
     // and the frame's LUT it reads.
     int fx = -1;
@@ -233,6 +248,10 @@ Compositor::State::~State() {
     for (PooledImage& p : image_pool) {
         dev->destroy(p.image);
     }
+    for (auto& [key, atlas] : atlases) {
+        dev->destroy(atlas.image);
+    }
+    dev->destroy(instances);
     drop_canvas();
     for (auto& [name, image] : luts) {
         dev->destroy(image);
@@ -300,6 +319,8 @@ Compositor::Compositor(Compositor&&) noexcept = default;
 Compositor& Compositor::operator=(Compositor&&) noexcept = default;
 Compositor::~Compositor() = default;
 
+std::uint64_t Compositor::glyph_atlas_builds() const { return state_->atlas_builds; }
+
 std::uint32_t Compositor::max_texture_size() const { return state_->dev->props.limits.maxImageDimension2D; }
 const char* Compositor::device_name() const { return state_->dev->props.deviceName; }
 
@@ -358,6 +379,15 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         const char* label;
     };
     std::vector<ImageSpec> image_specs;
+    // Atlases packed for this frame, stored in the cache once the frame is done.
+    struct NewAtlas {
+        std::uint64_t key;
+        PackedGlyphAtlas packed;
+        std::size_t glyph_count;
+        int image;
+    };
+    std::vector<NewAtlas> new_atlases;
+    new_atlases.reserve(items.size() * 2);  // at most one a layer, and a transition has two
     const auto add_image = [&](std::uint32_t w, std::uint32_t h, VkFormat f, const char* label) {
         image_specs.push_back({w, h, f, label});
         return static_cast<int>(image_specs.size() - 1);
@@ -733,8 +763,56 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                     }
                     return {};
                 },
-                [&](const source::Glyphs&) -> std::expected<void, CompositorError> {
-                    return std::unexpected(CompositorError::malformed("glyph layers are not built yet"));
+                [&](const source::Glyphs& g) -> std::expected<void, CompositorError> {
+                    if (g.bitmaps.empty() || g.glyphs.empty()) {
+                        return std::unexpected(CompositorError::malformed("glyphs layer has no drawable instances"));
+                    }
+                    const std::vector<std::array<float, 4>>* rects = nullptr;
+                    auto cached = st.atlases.find(g.atlas_key);
+                    const auto pending = std::find_if(new_atlases.begin(), new_atlases.end(),
+                                                      [&](const NewAtlas& a) { return a.key == g.atlas_key; });
+                    if (pending != new_atlases.end() && pending->glyph_count == g.bitmaps.size()) {
+                        rects = &pending->packed.uv_rects;
+                        d.images[0] = pending->image;
+                    } else if (cached != st.atlases.end() && cached->second.glyph_count == g.bitmaps.size()) {
+                        rects = &cached->second.uv_rects;
+                        d.cached_view = cached->second.image.view;
+                    } else {
+                        auto packed = pack_glyph_atlas(g.bitmaps, std::min<std::uint32_t>(limit, 4096));
+                        if (!packed) {
+                            return std::unexpected(packed.error());
+                        }
+                        const std::uint32_t side = packed->side;
+                        const int img = add_image(side, side, VK_FORMAT_R8G8B8A8_UNORM, "tarvine.glyphs.atlas");
+                        new_atlases.push_back({g.atlas_key, std::move(*packed), g.bitmaps.size(), img});
+                        const NewAtlas& a = new_atlases.back();
+                        copies.push_back({a.packed.pixels.data(), std::size_t{side} * 4, std::size_t{side} * 4, 4, side,
+                                          side, static_cast<std::size_t>(img), 0});
+                        rects = &a.packed.uv_rects;
+                        d.images[0] = img;
+                    }
+                    for (const GlyphInstance& gi : g.glyphs) {
+                        if (gi.glyph >= rects->size()) {
+                            continue;
+                        }
+                        const std::array<float, 4>& r = (*rects)[gi.glyph];
+                        if (!(r[2] > r[0] && r[3] > r[1] && gi.width > 0.0F && gi.height > 0.0F &&
+                              gi.opacity > 0.0F)) {
+                            continue;
+                        }
+                        d.instances.insert(d.instances.end(), {gi.center_x, gi.center_y, gi.width, gi.height,
+                                                               gi.rotation, std::min(gi.opacity, 1.0F), 0.0F, 0.0F,
+                                                               r[0], r[1], r[2], r[3]});
+                    }
+                    if (d.instances.empty()) {
+                        return std::unexpected(
+                            CompositorError::malformed("glyphs layer produced no visible instances"));
+                    }
+                    d.instance_count = static_cast<std::uint32_t>(d.instances.size() / 12);
+                    d.pipeline = vk::kGlyphs;
+                    push_grade(d.uniforms[0], layer.grade);
+                    d.uniforms[0].push(cw, ch, std::clamp(p.opacity, 0.0F, 1.0F), 0.0F);
+                    return {};
                 },
             },
             layer.source);
@@ -889,6 +967,11 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             uniform_size = align_up(uniform_size + d.uniforms[i].data.size() * sizeof(float), kUniformAlign);
         }
     }
+    VkDeviceSize instance_size = 0;
+    for (PlannedDraw& d : draws) {
+        d.instance_offset = instance_size;
+        instance_size = align_up(instance_size + d.instances.size() * sizeof(float), 16);
+    }
     const auto grow = [&](vk::Buffer& buf, VkDeviceSize need, VkBufferUsageFlags usage,
                           const char* label) -> std::expected<void, CompositorError> {
         if (need == 0 || buf.size >= need) {
@@ -908,6 +991,9 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     if (auto r = grow(st.uniforms, uniform_size, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, "tarvine.uniforms"); !r) {
         return r;
     }
+    if (auto r = grow(st.instances, instance_size, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, "tarvine.glyphs.instances"); !r) {
+        return r;
+    }
     if (st.pool == VK_NULL_HANDLE || st.pool_sets < draws.size()) {
         if (st.pool != VK_NULL_HANDLE) {
             vkDestroyDescriptorPool(vd, st.pool, nullptr);
@@ -925,18 +1011,45 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         vkResetDescriptorPool(vd, st.pool, 0);
     }
 
-    for (const ImageSpec& spec : image_specs) {
-        auto img = st.acquire_image(spec.w, spec.h, spec.format, spec.label);
+    // New atlases are made outside the upload pool: they outlive the frame.
+    std::vector<bool> atlas_image(image_specs.size(), false);
+    for (const NewAtlas& a : new_atlases) {
+        atlas_image[static_cast<std::size_t>(a.image)] = true;
+    }
+    std::vector<vk::Image> made_atlases;  // in the order of `new_atlases` once all are made
+    const auto drop_new_atlases = [&] {
+        if (made_atlases.empty()) {  // failed while making them
+            for (std::size_t i = 0; i < st.frame_images.size(); ++i) {
+                if (atlas_image[i]) {
+                    dev.destroy(st.frame_images[i]);
+                }
+            }
+        }
+        for (vk::Image& img : made_atlases) {
+            dev.destroy(img);
+        }
+    };
+    for (std::size_t i = 0; i < image_specs.size(); ++i) {
+        const ImageSpec& spec = image_specs[i];
+        auto img = atlas_image[i] ? dev.create_image(spec.w, spec.h, spec.format,
+                                                     VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                                                     spec.label)
+                                  : st.acquire_image(spec.w, spec.h, spec.format, spec.label);
         if (!img) {
+            drop_new_atlases();
             st.release_frame();
             return std::unexpected(img.error());
         }
         st.frame_images.push_back(*img);
     }
+    for (const NewAtlas& a : new_atlases) {
+        made_atlases.push_back(st.frame_images[static_cast<std::size_t>(a.image)]);
+    }
     const auto drop_uploads = [&] {
         for (LutUpload& u : lut_uploads) {
             dev.destroy(u.image);
         }
+        drop_new_atlases();
     };
     for (LutUpload& u : lut_uploads) {
         const std::uint32_t n = u.ref->table->size;
@@ -966,6 +1079,10 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
         }
     }
     for (const PlannedDraw& d : draws) {
+        if (!d.instances.empty()) {
+            std::memcpy(static_cast<std::uint8_t*>(st.instances.mapped) + d.instance_offset, d.instances.data(),
+                        d.instances.size() * sizeof(float));
+        }
         for (int i = 0; i < d.uniform_count; ++i) {
             std::memcpy(static_cast<std::uint8_t*>(st.uniforms.mapped) + d.uniform_offset[i], d.uniforms[i].data.data(),
                         d.uniforms[i].data.size() * sizeof(float));
@@ -1024,9 +1141,10 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             image_slots = 1;
         }
         for (int i = 0; i < image_slots; ++i) {
-            image_infos[static_cast<std::size_t>(i)] = {VK_NULL_HANDLE,
-                                                        st.frame_images[static_cast<std::size_t>(d.images[i])].view,
-                                                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            const VkImageView view = d.cached_view != VK_NULL_HANDLE
+                                         ? d.cached_view
+                                         : st.frame_images[static_cast<std::size_t>(d.images[i])].view;
+            image_infos[static_cast<std::size_t>(i)] = {VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
             write(VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, &image_infos[static_cast<std::size_t>(i)], nullptr);
         }
         if (image_slots > 0) {
@@ -1193,7 +1311,10 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                 vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, st.pipes.layouts[d.pipeline], 0, 1,
                                         &sets[n], 0, nullptr);
             }
-            vkCmdDraw(cb, 6, 1, 0, 0);
+            if (d.fx < 0 && d.pipeline == vk::kGlyphs) {
+                vkCmdBindVertexBuffers(cb, 0, 1, &st.instances.buffer, &d.instance_offset);
+            }
+            vkCmdDraw(cb, 6, d.fx < 0 ? d.instance_count : 1, 0, 0);
         };
         for (std::size_t n : pass.layers) {
             draw(n);
@@ -1244,6 +1365,20 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     }
     for (LutUpload& u : lut_uploads) {
         st.luts.emplace(u.ref->name, u.image);
+    }
+    for (std::size_t i = 0; i < new_atlases.size(); ++i) {
+        NewAtlas& a = new_atlases[i];
+        if (st.atlases.size() > 31) {
+            for (auto& [key, old] : st.atlases) {
+                dev.destroy(old.image);
+            }
+            st.atlases.clear();
+        }
+        if (auto old = st.atlases.find(a.key); old != st.atlases.end()) {
+            dev.destroy(old->second.image);
+        }
+        st.atlases[a.key] = State::GlyphAtlas{made_atlases[i], std::move(a.packed.uv_rects), a.glyph_count};
+        ++st.atlas_builds;
     }
     std::span<std::uint8_t> out = target.prepare(canvas.width, canvas.height);
     const std::size_t row = std::size_t{canvas.width} * 4;

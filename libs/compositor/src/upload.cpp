@@ -173,3 +173,83 @@ bool needs_offscreen(const CompositorLayer& layer) {
 }
 
 }  // namespace tarvine::compositor
+
+namespace tarvine::compositor {
+
+std::expected<PackedGlyphAtlas, CompositorError> pack_glyph_atlas(std::span<const core::RgbaImage> bitmaps,
+                                                                  std::uint32_t cap) {
+    cap = std::min<std::uint32_t>(cap, 4096);
+    std::uint32_t side = std::min<std::uint32_t>(1024, cap);
+    PackedGlyphAtlas atlas;
+    for (;;) {
+        atlas.side = side;
+        atlas.pixels.assign(std::size_t{side} * side * 4, 0);
+        atlas.uv_rects.clear();
+        const std::uint64_t s = side;
+        std::uint64_t x = 1;
+        std::uint64_t y = 1;
+        std::uint64_t h = 0;
+        bool fits = true;
+        for (const core::RgbaImage& b : bitmaps) {
+            const std::uint64_t w = b.width;
+            const std::uint64_t g = b.height;
+            if (w == 0 || g == 0) {
+                atlas.uv_rects.push_back({0.0F, 0.0F, 0.0F, 0.0F});
+                continue;
+            }
+            if (w > std::numeric_limits<std::uint64_t>::max() / 4 / g) {
+                return std::unexpected(CompositorError::malformed("glyph bitmap size overflow"));
+            }
+            if (b.data.size() < w * g * 4) {
+                return std::unexpected(CompositorError::malformed(
+                    fmt::format("glyph bitmap: {} bytes < {}×{}×4", b.data.size(), b.width, b.height)));
+            }
+            if (w + 3 > s || g + 3 > s) {
+                fits = false;
+                break;
+            }
+            if (x + w + 3 > s) {
+                x = 1;
+                y += h;
+                h = 0;
+            }
+            if (y + g + 3 > s) {
+                fits = false;
+                break;
+            }
+            const bool new_row = x == 1;
+            for (std::uint64_t r = 0; r < g; ++r) {
+                const std::uint8_t* src = &b.data[r * w * 4];
+                std::uint8_t* dst = &atlas.pixels[((y + 1 + r) * s + x + 1) * 4];
+                for (std::uint64_t c = 0; c < w; ++c) {
+                    const std::uint8_t a = src[c * 4 + 3];
+                    for (int k = 0; k < 3; ++k) {
+                        if (a == 255) {
+                            dst[c * 4 + k] = src[c * 4 + k];
+                        } else if (a == 0) {
+                            dst[c * 4 + k] = 0;
+                        } else {
+                            const float v = std::round(static_cast<float>(src[c * 4 + k]) * a / 255.0F);
+                            dst[c * 4 + k] = static_cast<std::uint8_t>(std::clamp(v, 0.0F, 255.0F));
+                        }
+                    }
+                    dst[c * 4 + 3] = a;
+                }
+            }
+            const auto fs = static_cast<float>(s);
+            atlas.uv_rects.push_back({static_cast<float>(x + 1) / fs, static_cast<float>(y + 1) / fs,
+                                      static_cast<float>(x + 1 + w) / fs, static_cast<float>(y + 1 + g) / fs});
+            h = new_row ? g + 2 : std::max(h, g + 2);
+            x += w + 2;
+        }
+        if (fits) {
+            return atlas;
+        }
+        if (side >= cap) {
+            return std::unexpected(CompositorError::malformed(fmt::format("glyph atlas does not fit in {}×{}", cap, cap)));
+        }
+        side = std::min(side * 2, cap);
+    }
+}
+
+}  // namespace tarvine::compositor

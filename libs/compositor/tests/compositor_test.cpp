@@ -312,3 +312,55 @@ TEST_F(CompositorGpu, OddWidthsRepackPaddedRows) {
 
 }  // namespace
 }  // namespace tarvine::compositor
+
+namespace tarvine::compositor {
+namespace {
+
+TEST_F(CompositorGpu, GlyphRunDrawsEachInstanceFromOneAtlas) {
+    const std::vector<core::RgbaImage> bitmaps{
+        core::RgbaImage{std::vector<std::uint8_t>(8 * 8 * 4, 255), 8, 8},
+        core::RgbaImage{},
+    };
+    std::vector<std::uint8_t> red(6 * 6 * 4, 0);
+    for (std::size_t i = 0; i < red.size(); i += 4) {
+        red[i] = 255;
+        red[i + 3] = 255;
+    }
+    const std::vector<core::RgbaImage> three{bitmaps[0], bitmaps[1], core::RgbaImage{red, 6, 6}};
+    CompositorLayer l;
+    l.placement = {32, 24, 64, 48, 0, 1};
+    l.source = source::Glyphs{bitmaps,
+                              {GlyphInstance{10, 10, 8, 8, 0, 0, 1}, GlyphInstance{30, 10, 16, 16, 0, 0, 0.5F},
+                               GlyphInstance{50, 10, 8, 8, 1, 0, 1},  // the empty bitmap: skipped
+                               GlyphInstance{50, 30, 8, 8, 0, 0, 0}},  // invisible
+                              7};
+    Sink s = render(kCanvas, {l});
+    EXPECT_PIXEL(s, 10, 10, 255, 255, 255, 255);
+    EXPECT_PIXEL(s, 30, 10, 133, 138, 143, 255);  // half over the background
+    EXPECT_PIXEL(s, 36, 16, 133, 138, 143, 255);  // drawn at twice its size
+    EXPECT_PIXEL(s, 50, 10, 10, 20, 30, 255);
+    EXPECT_PIXEL(s, 50, 30, 10, 20, 30, 255);
+    EXPECT_EQ(comp->glyph_atlas_builds(), 1U);
+
+    (void)render(kCanvas, {l});
+    EXPECT_EQ(comp->glyph_atlas_builds(), 1U);  // the same run reuses its atlas
+
+    l.source = source::Glyphs{three, {GlyphInstance{10, 10, 6, 6, 2, 0, 1}}, 7};
+    Sink changed = render(kCanvas, {l});
+    EXPECT_EQ(comp->glyph_atlas_builds(), 2U);  // another bitmap count under the key repacks
+    EXPECT_PIXEL(changed, 10, 10, 255, 0, 0, 255);
+}
+
+TEST_F(CompositorGpu, GlyphRunWithNothingVisibleIsRefused) {
+    const std::vector<core::RgbaImage> bitmaps{core::RgbaImage{std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4}};
+    CompositorLayer l;
+    l.placement = {32, 24, 64, 48, 0, 1};
+    l.source = source::Glyphs{bitmaps, {GlyphInstance{10, 10, 4, 4, 0, 0, 0}}, 1};
+    const CompositorItem it = item::Layer{&l};
+    Sink sink;
+    EXPECT_EQ(comp->render_frame(kCanvas, std::span(&it, 1), sink).error().message(),
+              "malformed frame: glyphs layer produced no visible instances");
+}
+
+}  // namespace
+}  // namespace tarvine::compositor

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 #include "tarvine/compositor/upload.hpp"
@@ -134,6 +136,68 @@ TEST(EffectNoop, NeutralEffectsNeedNoPass) {
     EXPECT_FALSE(needs_offscreen(layer));
     layer.shadow.enabled = true;
     EXPECT_TRUE(needs_offscreen(layer));
+}
+
+}  // namespace
+}  // namespace tarvine::compositor
+
+namespace tarvine::compositor {
+namespace {
+
+core::RgbaImage filled(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> px) {
+    core::RgbaImage img = core::RgbaImage::make(w, h);
+    for (std::size_t i = 0; i < img.data.size(); i += 4) {
+        std::copy(px.begin(), px.end(), img.data.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return img;
+}
+
+TEST(GlyphAtlasPacking, SingleGlyphSitsInsideItsBorder) {
+    const std::vector<core::RgbaImage> glyphs{filled(10, 10, {255, 0, 0, 128}), core::RgbaImage{}};
+    auto atlas = pack_glyph_atlas(glyphs, 8192);
+    ASSERT_TRUE(atlas.has_value());
+    EXPECT_EQ(atlas->side, 1024U);
+    const std::array<float, 4> want{2.0F / 1024, 2.0F / 1024, 12.0F / 1024, 12.0F / 1024};
+    EXPECT_EQ(atlas->uv_rects[0], want);
+    EXPECT_EQ(atlas->uv_rects[1], (std::array<float, 4>{0, 0, 0, 0}));
+    const auto px = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &atlas->pixels[(std::size_t{y} * 1024 + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(px(2, 2), (std::array<int, 4>{128, 0, 0, 128}));  // premultiplied
+    EXPECT_EQ(px(11, 11), (std::array<int, 4>{128, 0, 0, 128}));
+    EXPECT_EQ(px(1, 1)[3], 0);
+    EXPECT_EQ(px(12, 12)[3], 0);
+}
+
+TEST(GlyphAtlasPacking, GrowsByDoublingUpToTheCap) {
+    const std::vector<core::RgbaImage> wide{filled(1022, 4, {255, 255, 255, 255})};
+    auto atlas = pack_glyph_atlas(wide, 4096);
+    ASSERT_TRUE(atlas.has_value());
+    EXPECT_EQ(atlas->side, 2048U);
+
+    const std::vector<core::RgbaImage> huge{filled(2047, 4, {255, 255, 255, 255})};
+    auto refused = pack_glyph_atlas(huge, 2048);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), "malformed frame: glyph atlas does not fit in 2048×2048");
+
+    // Many rows: 200 glyphs of 100 x 100 need more than one 1024 atlas.
+    std::vector<core::RgbaImage> many(200, filled(100, 100, {1, 2, 3, 255}));
+    auto rows = pack_glyph_atlas(many, 4096);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->side, 2048U);
+    for (std::size_t i = 1; i < rows->uv_rects.size(); ++i) {
+        const auto& a = rows->uv_rects[i - 1];
+        const auto& b = rows->uv_rects[i];
+        EXPECT_TRUE(b[0] >= a[2] || b[1] >= a[3]) << "glyph " << i << " overlaps the one before";
+    }
+}
+
+TEST(GlyphAtlasPacking, ShortBitmapIsRefused) {
+    core::RgbaImage short_one = filled(4, 4, {0, 0, 0, 255});
+    short_one.data.resize(10);
+    const std::vector<core::RgbaImage> glyphs{short_one};
+    EXPECT_EQ(pack_glyph_atlas(glyphs, 4096).error().message(), "malformed frame: glyph bitmap: 10 bytes < 4×4×4");
 }
 
 }  // namespace

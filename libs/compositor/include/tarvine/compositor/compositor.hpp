@@ -39,6 +39,9 @@ public:
 
     // The largest 2-D texture side the device takes.
     [[nodiscard]] std::uint32_t max_texture_size() const;
+    // How many glyph atlases have been packed and uploaded so far; an
+    // unchanged glyph run reuses its atlas from frame to frame.
+    [[nodiscard]] std::uint64_t glyph_atlas_builds() const;
     // The name of the device in use.
     [[nodiscard]] const char* device_name() const;
 

@@ -3,6 +3,7 @@
 // The CPU side of uploads and passes: checks and preparation that need no
 // GPU, so they are tested on their own.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -47,6 +48,19 @@ struct PlaneSpec {
 // format, plane count, stride and size checks.
 [[nodiscard]] std::expected<std::vector<PlaneSpec>, CompositorError> check_yuv_planes(
     const decoder::DecodedFrame& frame, std::uint32_t limit);
+
+// A glyph run packed into one square premultiplied RGBA8 atlas, each glyph
+// inside a one-pixel transparent border.
+struct PackedGlyphAtlas {
+    std::uint32_t side = 0;
+    std::vector<std::uint8_t> pixels;          // side * side * 4
+    std::vector<std::array<float, 4>> uv_rects;  // per bitmap: left, top, right, bottom; zero when empty
+};
+
+// Tries sides 1024, 2048, … up to `cap` (the device's largest 2-D texture, at
+// most 4096).
+[[nodiscard]] std::expected<PackedGlyphAtlas, CompositorError> pack_glyph_atlas(
+    std::span<const core::RgbaImage> bitmaps, std::uint32_t cap);
 
 // True when an effect would leave the image unchanged.
 [[nodiscard]] bool effect_is_noop(std::string_view id, std::span<const float> numbers);
