@@ -149,6 +149,17 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
 std::expected<std::optional<compositor::CompositorLayer>, engine::RenderError> realise(const ResolvedItem& item,
                                                                                        Tables& tables, Scene& scene) {
     const core::RgbaImage* raster = nullptr;
+    if (const auto* t = item.get<content::Text>()) {
+        // A transition's side: always one raster.
+        compositor::CompositorLayer common;
+        common_block(common, item);
+        auto layer = text_side_layer(tables.text, scene.images, item, *t, common,
+                                     static_cast<float>(scene.canvas.width), static_cast<float>(scene.canvas.height));
+        if (!layer) {
+            return std::unexpected(std::move(layer.error()));
+        }
+        return std::optional(std::move(*layer));
+    }
     if (const auto* path = item.get<content::Path>()) {
         std::vector<shapes::PathNode> nodes;
         nodes.reserve(path->points.size());
@@ -275,6 +286,23 @@ std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame
                 }
             }
             scene.items.emplace_back(std::move(step));
+            continue;
+        }
+        if (const auto* t = item.get<content::Text>()) {
+            compositor::CompositorLayer common;
+            common_block(common, item);
+            common = compositor::CompositorLayer::set_lut(std::move(common), lut_ref(tables, item.lut));
+            for (compositor::CompositorLayer& l :
+                 text_layers(tables.text, scene.images, item, *t, common, static_cast<float>(frame.width),
+                             static_cast<float>(frame.height))) {
+                compositor::CompositorLayer plain = l;
+                plain.lut.reset();
+                if (compositor::needs_offscreen(plain)) {
+                    return std::unexpected(unsupported("offscreen layer compositing"));
+                }
+                scene.items.emplace_back(std::in_place_type<compositor::item::Layer>,
+                                         &scene.layers.emplace_back(std::move(l)));
+            }
             continue;
         }
         auto layer = realise(item, tables, scene);

@@ -14,6 +14,7 @@
 #include "tarvine/shapes/path.hpp"
 #include "tarvine/engine/render_types.hpp"
 #include "tarvine/render/resolved.hpp"
+#include "text_realize.hpp"
 
 namespace tarvine::render::realize {
 
@@ -23,12 +24,14 @@ namespace tarvine::render::realize {
 struct Tables {
     shapes::ShapeCache shapes;
     std::unordered_map<std::string, std::optional<compositor::LutData>> luts;
+    TextContext text;
 };
 
 // The compositor input of one frame. `items` point into `layers`, which is
 // sized up front and never grows afterwards, and into `rasters`.
 struct Scene {
     compositor::CanvasSpec canvas;
+    SceneImages images;  // what Rgba and Glyphs layers point at
     std::vector<compositor::CompositorLayer> layers;
     std::vector<compositor::CompositorItem> items;
     std::deque<core::RgbaImage> rasters;

@@ -39,7 +39,9 @@ struct Failure {
 
 class VulkanRenderer final : public engine::Renderer, public export_::ExportRenderer {
 public:
-    explicit VulkanRenderer(compositor::Compositor comp) : comp_(std::move(comp)) {}
+    explicit VulkanRenderer(compositor::Compositor comp) : comp_(std::move(comp)) {
+        tables_.text.system.set_max_raster_side(comp_.max_texture_size());
+    }
 
     std::expected<core::RgbaImage, RenderError> render_frame(const models::Project& project, core::RationalTime at,
                                                              std::uint32_t max_width, std::uint32_t max_height,
@@ -120,10 +122,21 @@ public:
                                                      {{0, {30, 1}}, {tick + 1, {30, 1}}});
         auto item = resolve::sample_params(host, clip, tick, static_cast<float>(canvas_width),
                                            static_cast<float>(canvas_height), {});
-        if (!item || !*item || (*item)->raster_sized) {
-            // Text and path rasters are measured by the text system and the
-            // shape rasteriser, which this renderer does not have yet.
+        if (!item || !*item) {
             return std::nullopt;
+        }
+        if ((*item)->raster_sized) {
+            // Path rasters are measured by the shape rasteriser, which this
+            // renderer does not have yet.
+            const auto* t = std::get_if<content::Text>(&(*item)->content);
+            if (t == nullptr) {
+                return std::nullopt;
+            }
+            const core::RgbaImage img = text::render_text_layer(tables_.text.system, t->text, t->params);
+            if (img.width == 0 || img.height == 0) {
+                return std::nullopt;
+            }
+            return std::pair{img.width, img.height};
         }
         const auto side = [](float v) {
             const double r = std::round(static_cast<double>(v));

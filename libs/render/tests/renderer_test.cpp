@@ -11,6 +11,8 @@
 #include "tarvine/engine/engine.hpp"
 #include "tarvine/render/export.hpp"
 #include "tarvine/render/renderer.hpp"
+#include "tarvine/text/testing/pinned_fonts.hpp"
+#include "tarvine/text/text_system.hpp"
 
 namespace tarvine::render {
 namespace {
@@ -191,16 +193,98 @@ TEST(RendererGpu, ExportFitsASquareCanvasBetweenBars) {
 
 TEST(RendererGpu, WhatIsNotBuiltYetIsRefusedByName) {
     Scene s;
-    gen::Text text;
-    text.content = "hi";
-    s.add(text);
+    s.add(gen::Sticker{"heart"});
     engine::Engine e = s.engine();
     auto img = e.render_preview_frame({0, kRate}, 64, 36);
     ASSERT_FALSE(img.has_value());
-    EXPECT_EQ(img.error().message(), "unsupported: text rendering is not built yet");
+    EXPECT_EQ(img.error().message(), "unsupported: sticker rendering is not built yet");
+}
+
+// A boxed white title on a black canvas, per character in and out when asked.
+struct BoxedTitle : Scene {
+    text::testing::PinnedFonts fonts;
+    explicit BoxedTitle(const std::string& content, bool animated) {
+        project.timeline.canvas.background = {0, 0, 0};
+        gen::Text t;
+        t.content = content;
+        t.style.background = models::TextBackground{models::Rgba{200, 40, 40, 255}, 0.0F};
+        add(t, animated ? +[](models::Clip& c) {
+            c.animation_in = models::AnimationRef{"char_fade_in", 1.0F, 1.0F, 1.0F};
+            c.animation_out = models::AnimationRef{"char_fade_out", 1.0F, 1.0F, 1.0F};
+        } : nullptr);
+    }
+};
+
+// Columns of the box (by its exact colour) and of anything else drawn inside
+// the box's rows: the title's ink.
+struct Ink {
+    std::uint32_t box_left = UINT32_MAX, box_right = 0, ink_left = UINT32_MAX, ink_right = 0;
+    std::uint64_t ink_pixels = 0;
+};
+
+Ink ink_of(const core::RgbaImage& img) {
+    Ink k;
+    std::uint32_t top = UINT32_MAX, bottom = 0;
+    for (std::uint32_t y = 0; y < img.height; ++y) {
+        for (std::uint32_t x = 0; x < img.width; ++x) {
+            if (at(img, x, y) == std::array<int, 4>{200, 40, 40, 255}) {
+                k.box_left = std::min(k.box_left, x);
+                k.box_right = std::max(k.box_right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    for (std::uint32_t y = top; y <= bottom && bottom != 0; ++y) {
+        for (std::uint32_t x = k.box_left; x <= k.box_right; ++x) {
+            const auto px = at(img, x, y);
+            if (px[1] > 44 || px[2] > 44) {  // whiter than the box
+                k.ink_left = std::min(k.ink_left, x);
+                k.ink_right = std::max(k.ink_right, x);
+                ++k.ink_pixels;
+            }
+        }
+    }
+    return k;
+}
+
+TEST(RendererGpu, TitleBoxHasItsExactColourAtItsCentre) {
+    BoxedTitle s("T  T", false);
+    engine::Engine e = s.engine();
+    auto img = e.render_preview_frame({0, kRate}, 640, 360);
+    ASSERT_TRUE(img.has_value()) << img.error().message();
+    const Ink k = ink_of(*img);
+    ASSERT_LT(k.box_left, k.box_right);
+    EXPECT_TRUE(near(*img, 320, 180, {200, 40, 40, 255}, 0));
+    EXPECT_GT(k.ink_pixels, 100U);
+    EXPECT_NEAR((k.box_left + k.box_right) / 2.0, 320.0, 2.0);
+}
+
+TEST(RendererGpu, PerCharacterFadeShowsTheFirstLetterFirstAndLeavesTheBoxLast) {
+    BoxedTitle s("HELLO", true);
+    engine::Engine e = s.engine();
+    const auto frame = [&](std::int64_t n) {
+        auto img = e.render_preview_frame({n, kRate}, 640, 360);
+        EXPECT_TRUE(img.has_value()) << img.error().message();
+        return img ? ink_of(*img) : Ink{};
+    };
+    const Ink first = frame(0);
+    ASSERT_LT(first.box_left, first.box_right);
+    const double width = first.box_right - first.box_left;
+    EXPECT_GT(first.ink_pixels, 0U);
+    EXPECT_LT(first.ink_right, first.box_left + 0.3 * width) << "ink beyond the first letter";
+
+    const Ink middle = frame(15);
+    EXPECT_LT(middle.ink_left, middle.box_left + 0.2 * width);
+    EXPECT_GT(middle.ink_right, middle.box_left + 0.8 * width);
+
+    const Ink last = frame(29);
+    EXPECT_LT(last.box_left, last.box_right);
+    EXPECT_EQ(last.ink_pixels, 0U);
 }
 
 TEST(RendererGpu, ClipRasterIsTheGeneratorsNaturalSize) {
+    text::testing::PinnedFonts fonts;
     auto r = make_renderer();
     ASSERT_TRUE(r.has_value()) << r.error().message();
     gen::Shape rect;
@@ -208,6 +292,14 @@ TEST(RendererGpu, ClipRasterIsTheGeneratorsNaturalSize) {
     rect.height = 100.0F;
     gen::Text blank;
     blank.content = "   ";
+    gen::Text title;
+    title.content = "Title";
+    text::TextSystem system;
+    const core::RgbaImage raster =
+        text::render_text_layer(system, "Title", text::text_request(title, 0, 1280, 720)->params);
+    const std::uint32_t text_w = raster.width;
+    const std::uint32_t text_h = raster.height;
+    ASSERT_GT(text_w, 0U);
     struct Case {
         models::Generator generator;
         std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
@@ -216,6 +308,7 @@ TEST(RendererGpu, ClipRasterIsTheGeneratorsNaturalSize) {
         {gen::SolidColor{{1, 2, 3, 255}}, std::pair{1280U, 720U}},
         {rect, std::pair{133U, 67U}},  // authored for 1080 rows: 200 x 100 at 720 rows
         {blank, std::nullopt},
+        {title, std::pair{text_w, text_h}},
         {gen::Sticker{"no_such_sticker"}, std::nullopt},
     };
     for (const Case& c : cases) {

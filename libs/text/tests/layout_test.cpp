@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pinned_fonts.hpp"
+#include "tarvine/text/testing/pinned_fonts.hpp"
 #include "tarvine/text/effects.hpp"
 #include "tarvine/text/text_system.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Points fontconfig at a private folder holding copies of chosen DejaVu files,
+// For tests: points fontconfig at a private folder holding copies of chosen DejaVu files,
 // so layouts do not depend on what else the machine has installed.
 
 #include <cstdlib>
