@@ -185,16 +185,24 @@ std::vector<compositor::CompositorLayer> text_layers(TextContext& ctx, SceneImag
         return out;
     }
 
-    const text::TextLayout layout = text::layout(ctx.system, text.text, params);
-    if (layout.width == 0 || layout.height == 0) {
+    const std::uint64_t key = atlas_key(text.text, params);
+    auto cached = ctx.animated.find(key);
+    if (cached == ctx.animated.end()) {
+        if (ctx.animated.size() >= 64) {
+            ctx.animated.clear();
+        }
+        const text::TextLayout layout = text::layout(ctx.system, text.text, params);
+        cached = ctx.animated.emplace(key, text::layout_with_effects(layout, params)).first;
+    }
+    if (cached->second.width == 0 || cached->second.height == 0) {
         return out;
     }
-    text::AnimatedTextRaster run = text::layout_with_effects(layout, params);
+    text::AnimatedTextRaster run = cached->second;
     const std::vector<GlyphMotion> motions = text.animation->glyph_motions(run.sprites.size());
     const float gx = item.raster_sized ? item.size[0] : 1.0F;
     const float gy = item.raster_sized ? item.size[1] : 1.0F;
-    const auto bw = static_cast<float>(layout.width);
-    const auto bh = static_cast<float>(layout.height);
+    const auto bw = static_cast<float>(run.width);
+    const auto bh = static_cast<float>(run.height);
     const compositor::LayerPlacement block = place_text_block(item, params, bw, bh, cw, ch);
     const float ox = block.center_x - block.width / 2.0F;
     const float oy = block.center_y - block.height / 2.0F;
@@ -245,8 +253,7 @@ std::vector<compositor::CompositorLayer> text_layers(TextContext& ctx, SceneImag
     }
     compositor::CompositorLayer glyphs = common;
     images.glyph_runs.push_back(std::move(bitmaps));
-    glyphs.source = compositor::source::Glyphs{images.glyph_runs.back(), std::move(instances),
-                                               atlas_key(text.text, params)};
+    glyphs.source = compositor::source::Glyphs{images.glyph_runs.back(), std::move(instances), key};
     glyphs.uv_rect = {0.0F, 0.0F, 1.0F, 1.0F};
     glyphs.placement = block;
     // Every instance already carries the item's opacity.

@@ -7,6 +7,7 @@
 #include <deque>
 #include <expected>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,10 @@ namespace tarvine::render::realize {
 struct TextContext {
     text::TextSystem system;
     std::unordered_set<std::uint64_t> warned;
+    // Per-character sprites with their stroke and shadow, by atlas key, so an
+    // animated title is rasterised once and only its instances move; emptied
+    // whole at 64 entries like the text system's caches.
+    std::unordered_map<std::uint64_t, text::AnimatedTextRaster> animated;
 };
 
 // Pixels the layers of a scene point at; deques keep their addresses.
