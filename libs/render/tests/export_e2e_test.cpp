@@ -18,6 +18,7 @@
 #include "tarvine/render/audio_mix.hpp"
 #include "tarvine/render/export.hpp"
 #include "tarvine/render/renderer.hpp"
+#include "tarvine/text/testing/pinned_fonts.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
 
     // A 3-s 1920x1080 project: two half-canvas solids crossfading at 1.5 s,
     // the second graded by a LUT, under an ellipse title moving across the
-    // canvas, and the tone.
+    // canvas and a boxed caption animated per character, and the tone.
     models::Project build() {
         auto p = *models::Project::make("e2e", k30);
         p.timeline.canvas.aspect = models::CanvasAspect::R16x9;
@@ -105,6 +106,17 @@ protected:
         auto title = *p.add_generated_clip(titles, shape, {{0, k30}, {90, k30}});
         p.clip(title)->transform.position = models::Param<models::Vec2>::keyframed(
             {{0, {-0.3F, -0.1F}, {}, {}}, {89, {0.3F, 0.2F}, {}, {}}});
+        // A boxed title coming in and going out character by character.
+        models::generator::Text words;
+        words.content = "Crossfade";
+        words.style.background = models::TextBackground{models::Param<models::Rgba>{models::Rgba{200, 40, 40, 255}},
+                                                        models::Param<float>{0.3F}};
+        const auto words_track = *p.timeline.push_track(models::Track::make(
+            *models::TrackId::next(), models::Generator{words}.track_kind(), "words"));
+        const auto caption = *p.add_generated_clip(words_track, words, {{0, k30}, {90, k30}});
+        p.clip(caption)->transform.position = models::Param<models::Vec2>{models::Vec2{0.0F, 0.3F}};
+        p.clip(caption)->animation_in = models::AnimationRef{"char_fade_in", 1.0F, 1.0F, 1.0F};
+        p.clip(caption)->animation_out = models::AnimationRef{"char_fade_out", 1.0F, 1.0F, 1.0F};
         const auto audio = *p.timeline.push_track(
             models::Track::make(*models::TrackId::next(), models::TrackKind::Audio, "sound"));
         models::MediaSource m;
@@ -118,6 +130,7 @@ protected:
         return p;
     }
 
+    tarvine::text::testing::PinnedFonts fonts_;
     stdfs::path dir_;
     stdfs::path sound_;
     stdfs::path lut_;
