@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "tarvine/compositor/upload.hpp"
 #include "tarvine/core/overloaded.hpp"
@@ -78,8 +80,14 @@ std::optional<compositor::LutRef> lut_ref(Tables& tables, const std::optional<It
     return compositor::LutRef{lut->path, table, lut->intensity};
 }
 
+// Per frame: how many video items of each media came before, so that two
+// clips of one file at different times keep their own decoders.
+using Slots = std::unordered_map<models::MediaId, std::uint32_t>;
+
 std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(const ResolvedItem& item, Tables& tables,
-                                                                            const core::RgbaImage* raster) {
+                                                                            const core::RgbaImage* raster,
+                                                                            MediaAccess& media, Scene& scene,
+                                                                            Slots& slots) {
     using Result = std::expected<compositor::CompositorLayer, engine::RenderError>;
     compositor::CompositorLayer layer;
     common_block(layer, item);
@@ -102,8 +110,34 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
                 layer.placement = placed(w, h);
                 return layer;
             },
-            [](const content::Video&) -> Result { return std::unexpected(unsupported("video decoding")); },
-            [](const content::Image&) -> Result { return std::unexpected(unsupported("still image decoding")); },
+            [&](const content::Video& v) -> Result {
+                const std::uint32_t slot = slots[v.media]++;
+                const auto start = std::chrono::steady_clock::now();
+                auto frame = media.cache.video_frame(media.project, v.media, slot, v.source_time, media.seek);
+                scene.decode_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                       .count();
+                if (!frame) {
+                    return std::unexpected(std::move(frame.error()));
+                }
+                scene.frames.push_back(std::move(*frame));
+                layer.source = compositor::source::Yuv{&scene.frames.back()};
+                layer.uv_rect = item.uv_rect;
+                layer.placement = placed(item.size[0], item.size[1]);
+                return layer;
+            },
+            [&](const content::Image& i) -> Result {
+                const auto start = std::chrono::steady_clock::now();
+                auto image = media.cache.still_image(media.project, i.media);
+                scene.decode_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                       .count();
+                if (!image) {
+                    return std::unexpected(std::move(image.error()));
+                }
+                layer.source = compositor::source::Rgba{*image};
+                layer.uv_rect = item.uv_rect;
+                layer.placement = placed(item.size[0], item.size[1]);
+                return layer;
+            },
             [](const content::Sticker&) -> Result { return std::unexpected(unsupported("sticker rendering")); },
             [](const content::Lottie&) -> Result { return std::unexpected(unsupported("Lottie playback")); },
             [](const content::Text&) -> Result { return std::unexpected(unsupported("text rendering")); },
@@ -147,7 +181,9 @@ std::expected<compositor::CompositorLayer, engine::RenderError> build_layer(cons
 
 // The layer of a drawable item; none for a path whose raster is empty.
 std::expected<std::optional<compositor::CompositorLayer>, engine::RenderError> realise(const ResolvedItem& item,
-                                                                                       Tables& tables, Scene& scene) {
+                                                                                       Tables& tables, Scene& scene,
+                                                                                       MediaAccess& media,
+                                                                                       Slots& slots) {
     const core::RgbaImage* raster = nullptr;
     if (const auto* t = item.get<content::Text>()) {
         // A transition's side: always one raster.
@@ -180,7 +216,7 @@ std::expected<std::optional<compositor::CompositorLayer>, engine::RenderError> r
         }
         raster = &scene.rasters.emplace_back(std::move(image));
     }
-    auto layer = build_layer(item, tables, raster);
+    auto layer = build_layer(item, tables, raster, media, scene, slots);
     if (!layer) {
         return std::unexpected(std::move(layer.error()));
     }
@@ -243,13 +279,15 @@ const compositor::LutData* lut_for(Tables& tables, const std::string& path) {
     return &*tables.luts.emplace(path, std::move(*table)).first->second;
 }
 
-std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame, Tables& tables) {
+std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame, Tables& tables, MediaAccess media) {
     Scene scene;
     scene.canvas = {frame.width, frame.height, frame.background};
-    // Two layers at most per item (a transition's sides): the vector never
-    // reallocates, so the items' pointers hold.
+    // Two layers and video frames at most per item (a transition's sides):
+    // the vectors never reallocate, so the pointers into them hold.
     scene.layers.reserve(frame.items.size() * 2);
+    scene.frames.reserve(frame.items.size() * 2);
     scene.items.reserve(frame.items.size());
+    Slots slots;
     for (const ResolvedItem& item : frame.items) {
         if (item.is<content::Adjustment>()) {
             // An adjustment with nothing that changes pixels draws nothing.
@@ -277,7 +315,7 @@ std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame
             step.kind = t->transition_id;
             step.progress = t->progress;
             for (auto [side, into] : {std::pair{&*t->outgoing, &step.outgoing}, std::pair{&*t->incoming, &step.incoming}}) {
-                auto layer = realise(*side, tables, scene);
+                auto layer = realise(*side, tables, scene, media, slots);
                 if (!layer) {
                     return std::unexpected(std::move(layer.error()));
                 }
@@ -305,7 +343,7 @@ std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame
             }
             continue;
         }
-        auto layer = realise(item, tables, scene);
+        auto layer = realise(item, tables, scene, media, slots);
         if (!layer) {
             return std::unexpected(std::move(layer.error()));
         }

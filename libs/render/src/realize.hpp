@@ -9,9 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "media_cache.hpp"
 #include "tarvine/compositor/layer.hpp"
 #include "tarvine/compositor/lut.hpp"
 #include "tarvine/shapes/path.hpp"
+#include "tarvine/decoder/frame.hpp"
 #include "tarvine/engine/render_types.hpp"
 #include "tarvine/render/resolved.hpp"
 #include "text_realize.hpp"
@@ -28,13 +30,24 @@ struct Tables {
 };
 
 // The compositor input of one frame. `items` point into `layers`, which is
-// sized up front and never grows afterwards, and into `rasters`.
+// sized up front and never grows afterwards, and into `rasters`; video
+// layers point into `frames`, also sized up front.
 struct Scene {
     compositor::CanvasSpec canvas;
     SceneImages images;  // what Rgba and Glyphs layers point at
+    std::vector<decoder::DecodedFrame> frames;
     std::vector<compositor::CompositorLayer> layers;
     std::vector<compositor::CompositorItem> items;
     std::deque<core::RgbaImage> rasters;
+    double decode_ms = 0.0;  // spent fetching video frames and stills
+};
+
+// Where realisation fetches pixels: the renderer's media tables, the project
+// whose media pool they name, and whether the frame is a scrub (seek).
+struct MediaAccess {
+    const models::Project& project;
+    MediaCache& cache;
+    bool seek = false;
 };
 
 // LUT files come from outside (the network catalogue among others): a larger
@@ -52,6 +65,7 @@ inline constexpr std::uint64_t kMaxLutFileBytes = 32ULL << 20U;
 
 // Builds the scene; an item that needs what is not built yet is refused as
 // Unsupported.
-[[nodiscard]] std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame, Tables& tables);
+[[nodiscard]] std::expected<Scene, engine::RenderError> build_scene(const ResolvedFrame& frame, Tables& tables,
+                                                                 MediaAccess media);
 
 }  // namespace tarvine::render::realize

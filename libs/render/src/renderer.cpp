@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "log.hpp"
+#include "media_cache.hpp"
 #include "realize.hpp"
 #include "tarvine/compositor/compositor.hpp"
 #include "tarvine/models/project.hpp"
@@ -39,7 +40,8 @@ struct Failure {
 
 class VulkanRenderer final : public engine::Renderer, public export_::ExportRenderer {
 public:
-    explicit VulkanRenderer(compositor::Compositor comp) : comp_(std::move(comp)) {
+    VulkanRenderer(compositor::Compositor comp, VideoOpener opener)
+        : comp_(std::move(comp)), media_(std::move(opener)) {
         tables_.text.system.set_max_raster_side(comp_.max_texture_size());
     }
 
@@ -150,16 +152,16 @@ public:
     }
 
     void clear_media_caches() override {
-        proxies_.clear();
+        media_.clear();
         tables_.luts.clear();
     }
-    void invalidate_media(models::MediaId media) override { proxies_.erase(media); }
+    void invalidate_media(models::MediaId media) override { media_.invalidate(media); }
     void bind_proxy(models::MediaId media, std::filesystem::path proxy) override {
-        proxies_[media] = std::move(proxy);
+        media_.bind_proxy(media, std::move(proxy));
     }
-    void unbind_proxy(models::MediaId media) override { proxies_.erase(media); }
-    void clear_proxies() override { proxies_.clear(); }
-    void set_use_proxies(bool on) override { use_proxies_ = on; }
+    void unbind_proxy(models::MediaId media) override { media_.unbind_proxy(media); }
+    void clear_proxies() override { media_.clear_proxies(); }
+    void set_use_proxies(bool on) override { media_.set_use_proxies(on); }
 
     std::expected<std::uint64_t, RenderError> export_project(const models::Project& project,
                                                              const std::filesystem::path& destination) override {
@@ -192,8 +194,8 @@ public:
 
     [[nodiscard]] std::vector<std::filesystem::path> proxy_files() const override {
         std::vector<std::filesystem::path> out;
-        out.reserve(proxies_.size());
-        for (const auto& [media, path] : proxies_) {
+        out.reserve(media_.proxies().size());
+        for (const auto& [media, path] : media_.proxies()) {
             out.push_back(path);
         }
         return out;
@@ -238,10 +240,11 @@ private:
         if (first) {
             return {};
         }
-        if (!first.error().unsupported_frame || cpu_frames_) {
+        if (!first.error().unsupported_frame || media_.cpu_frames()) {
             return std::unexpected(std::move(first.error().error));
         }
-        cpu_frames_ = true;
+        media_.set_cpu_frames(true);
+        media_.drop_decoders();
         auto second = realize_scene(project, frame, sink, seek);
         if (!second) {
             return std::unexpected(std::move(second.error().error));
@@ -249,15 +252,15 @@ private:
         return {};
     }
 
-    std::expected<void, Failure> realize_scene(const models::Project&, const ResolvedFrame& frame,
-                                               engine::FrameSink& sink, bool /*seek*/) {
+    std::expected<void, Failure> realize_scene(const models::Project& project, const ResolvedFrame& frame,
+                                               engine::FrameSink& sink, bool seek) {
         const Clock::time_point start = Clock::now();
         ++frames_rendered_;
-        const double decode_ms = 0.0;
-        auto scene = realize::build_scene(frame, tables_);
+        auto scene = realize::build_scene(frame, tables_, {project, media_, seek});
         if (!scene) {
             return std::unexpected(Failure{std::move(scene.error()), false});
         }
+        const double decode_ms = scene->decode_ms;
         const double realise_ms = ms_since(start);
         const Clock::time_point composite_start = Clock::now();
         TargetAdapter target(sink);
@@ -286,23 +289,27 @@ private:
 
     compositor::Compositor comp_;
     realize::Tables tables_;
-    std::unordered_map<models::MediaId, std::filesystem::path> proxies_;
-    bool use_proxies_ = true;
+    MediaCache media_;
     bool motion_blur_ = false;
-    bool cpu_frames_ = false;
     std::uint64_t frames_rendered_ = 0;
     engine::StageTimings timings_;
 };
 
 }  // namespace
 
-std::expected<engine::RendererPtr, RenderError> make_renderer() {
+std::expected<engine::RendererPtr, RenderError> make_renderer() { return testing::make_renderer({}); }
+
+namespace testing {
+
+std::expected<engine::RendererPtr, RenderError> make_renderer(VideoOpener opener) {
     auto comp = compositor::Compositor::create();
     if (!comp) {
         return std::unexpected(RenderError{RenderError::Compositor{comp.error().message()}});
     }
-    return std::make_unique<VulkanRenderer>(std::move(*comp));
+    return std::make_unique<VulkanRenderer>(std::move(*comp), std::move(opener));
 }
+
+}  // namespace testing
 
 engine::RendererFactory renderer_factory() {
     return [] { return make_renderer(); };
