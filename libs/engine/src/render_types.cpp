@@ -1,8 +1,22 @@
 #include "tarvine/engine/render_types.hpp"
 
 #include "tarvine/core/overloaded.hpp"
+#include "tarvine/models/transform.hpp"
 
 namespace tarvine::engine {
+
+TransformSample transform_sample(const models::ClipTransform& t) {
+    TransformSample s;
+    s.position[0] = t.position.x;
+    s.position[1] = t.position.y;
+    s.anchor[0] = t.anchor_point.x;
+    s.anchor[1] = t.anchor_point.y;
+    s.scale[0] = t.scale.x;
+    s.scale[1] = t.scale.y;
+    s.rotation = t.rotation;
+    s.opacity = t.opacity;
+    return s;
+}
 
 std::string RenderError::message() const {
     return std::visit(

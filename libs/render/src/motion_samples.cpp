@@ -27,16 +27,7 @@ std::int64_t nearest_tick(double v) {
 }
 
 engine::TransformSample transform_at(const models::Clip& clip, double lt, core::Rational rate) {
-    const models::ClipTransform c = clip.transform.sample(lt);
-    engine::TransformSample t;
-    t.position[0] = c.position.x;
-    t.position[1] = c.position.y;
-    t.anchor[0] = c.anchor_point.x;
-    t.anchor[1] = c.anchor_point.y;
-    t.scale[0] = c.scale.x;
-    t.scale[1] = c.scale.y;
-    t.rotation = c.rotation;
-    t.opacity = c.opacity;
+    engine::TransformSample t = engine::transform_sample(clip.transform.sample(lt));
     apply_animation_presets(t, clip, nearest_tick(lt), lt, rate);
     return t;
 }

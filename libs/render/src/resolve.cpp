@@ -13,7 +13,7 @@
 namespace tarvine::render::resolve {
 namespace {
 
-using i128 = __int128;
+__extension__ using i128 = __int128;
 
 engine::RenderError model_error(models::ModelError e) {
     return engine::RenderError{engine::RenderError::Model{std::move(e)}};
@@ -92,8 +92,6 @@ private:
     std::size_t track_ = 0;
     std::size_t track_best_ = 0;
 };
-
-bool kept(const models::Track& t) { return t.kind != models::TrackKind::Audio && t.enabled; }
 
 // The clip of a track covering `tick`, or the rate mismatch that looking
 // for it meets (reported only if the track is resolved without a

@@ -24,19 +24,6 @@ float clamp_finite(float v, float lo, float hi) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0F;
 }
 
-engine::TransformSample to_sample(const models::ClipTransform& t) {
-    engine::TransformSample s;
-    s.position[0] = t.position.x;
-    s.position[1] = t.position.y;
-    s.anchor[0] = t.anchor_point.x;
-    s.anchor[1] = t.anchor_point.y;
-    s.scale[0] = t.scale.x;
-    s.scale[1] = t.scale.y;
-    s.rotation = t.rotation;
-    s.opacity = t.opacity;
-    return s;
-}
-
 ItemStyles sample_styles(const models::LayerStyles& st, const engine::TransformSample& t, float height,
                          double lt) {
     ItemStyles out;
@@ -345,7 +332,7 @@ std::expected<std::optional<ResolvedItem>, engine::RenderError> sample_params(
     if (overrides.transform && overrides.transform->clip == clip.id) {
         t = overrides.transform->transform;
     } else {
-        t = to_sample(clip.transform.sample(ltd));
+        t = engine::transform_sample(clip.transform.sample(ltd));
         apply_animation_presets(t, clip, lt, lf, rate);
     }
 

@@ -96,17 +96,7 @@ void generator_override(engine::Engine& engine, command::GeneratorOverride c) {
 void transform_override(engine::Engine& engine, command::LiveOverride c) {
     auto clip = clip_or_log(c.clip_id, "transform override ignored: unparsable clip id");
     if (!clip) return;
-    const models::ClipTransform& t = c.transform;
-    engine::TransformSample sample;
-    sample.position[0] = t.position.x;
-    sample.position[1] = t.position.y;
-    sample.anchor[0] = t.anchor_point.x;
-    sample.anchor[1] = t.anchor_point.y;
-    sample.scale[0] = t.scale.x;
-    sample.scale[1] = t.scale.y;
-    sample.rotation = t.rotation;
-    sample.opacity = t.opacity;
-    engine.transform_override = engine::TransformOverride{*clip, sample};
+    engine.transform_override = engine::TransformOverride{*clip, engine::transform_sample(c.transform)};
 }
 
 bool any_active(const engine::Engine& engine) {

@@ -15,6 +15,10 @@
 #include "tarvine/models/ids.hpp"
 #include "tarvine/models/model_error.hpp"
 
+namespace tarvine::models {
+struct ClipTransform;
+}
+
 namespace tarvine::engine {
 
 // A clip's transform resolved at one frame: what the renderer would otherwise
@@ -28,6 +32,9 @@ struct TransformSample {
 
     bool operator==(const TransformSample&) const = default;
 };
+
+// A clip's transform at one moment as the renderer takes it.
+TransformSample transform_sample(const models::ClipTransform& t);
 
 // The error of every render-pipeline operation.
 struct RenderError {
