@@ -401,21 +401,21 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     std::vector<const LutRef*> frame_luts;
     std::deque<CompositorLayer> samples;  // one plain copy of a layer per motion-blur sample
     bool uses_accum = false;
-    const auto layer_into = [&](const CompositorLayer* layer, int target) {
-        passes.push_back({target, true, {}, -1});
+    const auto layer_into = [&](const CompositorLayer* layer, int dest) {
+        passes.push_back({dest, true, {}, -1});
         if (layer != nullptr) {
             passes.back().layers.push_back(layer_list.size());
             layer_list.push_back(layer);
         }
     };
-    const auto fx_into = [&](int kind, std::array<int, 2> inputs, int target, Lanes lanes, int lut = -1) {
+    const auto fx_into = [&](int kind, std::array<int, 2> inputs, int dest, Lanes lanes, int lut = -1) {
         PlannedDraw d;
         d.fx = kind;
         d.inputs = inputs;
         d.lut = lut;
         d.uniforms[0] = std::move(lanes);
         d.uniform_count = d.uniforms[0].data.empty() ? 0 : 1;
-        passes.push_back({target, target != kCanvasTarget, {}, static_cast<int>(fx_draws.size())});
+        passes.push_back({dest, dest != kCanvasTarget, {}, static_cast<int>(fx_draws.size())});
         fx_draws.push_back(std::move(d));
     };
     const auto lut_lanes = [&](const LutRef& ref) {
@@ -1246,18 +1246,18 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
     std::array<VkImageLayout, 3> slot_layouts{VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_UNDEFINED,
                                               VK_IMAGE_LAYOUT_UNDEFINED};
     VkImageLayout accum_layout = VK_IMAGE_LAYOUT_UNDEFINED;
-    const auto move_to = [&](int target, VkImageLayout layout, bool discard) {
-        VkImageLayout& current = target == kCanvasTarget  ? canvas_layout
-                                 : target == kAccumTarget ? accum_layout
-                                                          : slot_layouts[static_cast<std::size_t>(target)];
+    const auto move_to = [&](int dest, VkImageLayout layout, bool discard) {
+        VkImageLayout& current = dest == kCanvasTarget  ? canvas_layout
+                                 : dest == kAccumTarget ? accum_layout
+                                                          : slot_layouts[static_cast<std::size_t>(dest)];
         if (current == layout && layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) {
             return;
         }
         VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
         b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        b.image = target == kCanvasTarget  ? st.canvas.image
-                  : target == kAccumTarget ? st.accum.image
-                                           : st.slots[static_cast<std::size_t>(target)].image;
+        b.image = dest == kCanvasTarget  ? st.canvas.image
+                  : dest == kAccumTarget ? st.accum.image
+                                           : st.slots[static_cast<std::size_t>(dest)].image;
         b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         b.oldLayout = discard ? VK_IMAGE_LAYOUT_UNDEFINED : current;
         b.newLayout = layout;
