@@ -354,6 +354,20 @@ std::expected<Compositor, CompositorError> Compositor::create() {
     return Compositor(std::move(st));
 }
 
+// A framebuffer over one canvas-sized attachment.
+static VkFramebuffer canvas_framebuffer(VkDevice vd, VkRenderPass pass, VkImageView view, const CanvasSpec& canvas) {
+    VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    fbci.renderPass = pass;
+    fbci.attachmentCount = 1;
+    fbci.pAttachments = &view;
+    fbci.width = canvas.width;
+    fbci.height = canvas.height;
+    fbci.layers = 1;
+    VkFramebuffer fb = VK_NULL_HANDLE;
+    vkCreateFramebuffer(vd, &fbci, nullptr, &fb);
+    return fb;
+}
+
 std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& canvas,
                                                               std::span<const CompositorItem> items,
                                                               FrameTarget& target) {
@@ -846,14 +860,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             return std::unexpected(rb.error());
         }
         st.readback = *rb;
-        VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        fbci.renderPass = st.pipes.canvas_pass;
-        fbci.attachmentCount = 1;
-        fbci.pAttachments = &st.canvas.view;
-        fbci.width = canvas.width;
-        fbci.height = canvas.height;
-        fbci.layers = 1;
-        vkCreateFramebuffer(vd, &fbci, nullptr, &st.framebuffer);
+        st.framebuffer = canvas_framebuffer(vd, st.pipes.canvas_pass, st.canvas.view, canvas);
     }
 
     if (passes.size() > 1 && st.slots[0].image == VK_NULL_HANDLE) {
@@ -869,14 +876,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
                 return std::unexpected(slot.error());
             }
             st.slots[i] = *slot;
-            VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-            fbci.renderPass = st.pipes.clear_pass;
-            fbci.attachmentCount = 1;
-            fbci.pAttachments = &st.slots[i].view;
-            fbci.width = canvas.width;
-            fbci.height = canvas.height;
-            fbci.layers = 1;
-            vkCreateFramebuffer(vd, &fbci, nullptr, &st.slot_framebuffers[i]);
+            st.slot_framebuffers[i] = canvas_framebuffer(vd, st.pipes.clear_pass, st.slots[i].view, canvas);
         }
     }
 
@@ -889,14 +889,7 @@ std::expected<void, CompositorError> Compositor::render_frame(const CanvasSpec& 
             return std::unexpected(accum.error());
         }
         st.accum = *accum;
-        VkFramebufferCreateInfo fbci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        fbci.renderPass = st.pipes.accum_clear_pass;
-        fbci.attachmentCount = 1;
-        fbci.pAttachments = &st.accum.view;
-        fbci.width = canvas.width;
-        fbci.height = canvas.height;
-        fbci.layers = 1;
-        vkCreateFramebuffer(vd, &fbci, nullptr, &st.accum_framebuffer);
+        st.accum_framebuffer = canvas_framebuffer(vd, st.pipes.accum_clear_pass, st.accum.view, canvas);
     }
 
     VkDeviceSize staging_size = 0;
