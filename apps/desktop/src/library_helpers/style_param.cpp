@@ -1,52 +1,10 @@
 #include "library_helpers/style_param.hpp"
 
-#include <array>
 #include <utility>
 
+#include "wire_inspector/param_keys.hpp"
+
 namespace tarvine::desktop {
-namespace wire_inspector {
-namespace {
-
-struct KeyRow {
-    std::string_view key;
-    models::StyleParam param;
-    ValueKind kind;
-};
-
-using models::StyleParam;
-constexpr std::array<KeyRow, 11> kStyleKeys = {{
-    {"style_shadow_color", StyleParam::ShadowColor, ValueKind::Color},
-    {"style_shadow_offset", StyleParam::ShadowOffset, ValueKind::Pair},
-    {"style_shadow_blur", StyleParam::ShadowBlur, ValueKind::Number},
-    {"style_glow_color", StyleParam::GlowColor, ValueKind::Color},
-    {"style_glow_radius", StyleParam::GlowRadius, ValueKind::Number},
-    {"style_glow_intensity", StyleParam::GlowIntensity, ValueKind::Number},
-    {"style_outline_color", StyleParam::OutlineColor, ValueKind::Color},
-    {"style_outline_width", StyleParam::OutlineWidth, ValueKind::Number},
-    {"style_background_color", StyleParam::BackgroundColor, ValueKind::Color},
-    {"style_background_padding", StyleParam::BackgroundPadding, ValueKind::Number},
-    {"style_background_radius", StyleParam::BackgroundRadius, ValueKind::Number},
-}};
-
-ValueKind kind_of(const StyleValue& v) {
-    if (std::holds_alternative<float>(v)) return ValueKind::Number;
-    if (std::holds_alternative<models::Vec2>(v)) return ValueKind::Pair;
-    return ValueKind::Color;
-}
-
-}  // namespace
-
-std::optional<ParsedParam> parse_param_key(std::string_view key, const StyleValue& value) {
-    for (const auto& row : kStyleKeys) {
-        if (row.key != key) continue;
-        if (kind_of(value) != row.kind) return std::nullopt;
-        return ParsedParam{row.param, row.kind, value};
-    }
-    return std::nullopt;
-}
-
-}  // namespace wire_inspector
-
 namespace library_helpers {
 namespace {
 
@@ -82,6 +40,18 @@ models::ParamValue to_param_value(const StyleValue& v) {
     return std::visit([](const auto& x) -> models::ParamValue { return x; }, v);
 }
 
+bool value_fits(wire_inspector::KeyValueKind kind, const StyleValue& v) {
+    using wire_inspector::KeyValueKind;
+    switch (kind) {
+        case KeyValueKind::Scalar: return std::holds_alternative<float>(v);
+        case KeyValueKind::Vec2: return std::holds_alternative<models::Vec2>(v);
+        case KeyValueKind::Color: return std::holds_alternative<models::Rgba>(v);
+        case KeyValueKind::Rect:
+        case KeyValueKind::Scale: return false;  // no style key has these
+    }
+    return false;
+}
+
 }  // namespace
 
 bool apply_style_param(models::LayerStyles& styles, std::string_view key, const StyleValue& value,
@@ -98,13 +68,15 @@ bool apply_style_param(models::LayerStyles& styles, std::string_view key, const 
         resolved = "style_shadow_offset";
         v = current;
     }
-    const auto parsed = wire_inspector::parse_param_key(resolved, v);
-    if (!parsed) return false;
+    const wire_inspector::ParamKey* row = wire_inspector::find_param_key(resolved);
+    if (row == nullptr) return false;
+    const auto* style = std::get_if<models::param_target::Style>(&row->target);
+    if (style == nullptr || !value_fits(row->kind, v)) return false;
     // Worked on a copy: a value the style's own rules refuse leaves no
     // half-made block behind.
     models::LayerStyles next = styles;
-    ensure_block(next, parsed->param);
-    if (!next.set_param_constant(parsed->param, to_param_value(parsed->value))) return false;
+    ensure_block(next, style->param);
+    if (!next.set_param_constant(style->param, to_param_value(v))) return false;
     styles = std::move(next);
     return true;
 }

@@ -14,22 +14,6 @@ namespace tarvine::desktop {
 // A value as the inspector hands it over: a number, a pair or a colour.
 using StyleValue = std::variant<float, models::Vec2, models::Rgba>;
 
-namespace wire_inspector {
-
-enum class ValueKind : std::uint8_t { Number, Pair, Color };
-
-struct ParsedParam {
-    models::StyleParam param;
-    ValueKind kind;
-    StyleValue value;
-};
-
-// The layer-style parameter a key names ("style_shadow_color", ...) with its
-// kind and the value, or none for an unknown key or a value of another kind.
-[[nodiscard]] std::optional<ParsedParam> parse_param_key(std::string_view key, const StyleValue& value);
-
-}  // namespace wire_inspector
-
 namespace library_helpers {
 
 // Sets one layer-style parameter to a constant, creating its style with the

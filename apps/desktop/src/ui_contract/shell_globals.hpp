@@ -132,6 +132,11 @@ class LibraryGlobal : public UiGlobal {
                      (const tarvine::desktop::ui_contract::ProjectView& view,
                       const QString& track_id, const QString& clip_id),
                      (view, track_id, clip_id))
+    // End a live preview and show the frame at the playhead: the layer
+    // styles', the text style section's and the shape size fields'.
+    TARVINE_CALLBACK(void, clear_styles_override, (int frame), (frame))
+    TARVINE_CALLBACK(void, clear_generator_override, (int frame), (frame))
+    TARVINE_CALLBACK(void, clear_shape_override, (int frame), (frame))
 };
 
 class LottieGlobal : public UiGlobal {
