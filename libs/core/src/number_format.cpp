@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace tarvine::core {
@@ -83,6 +84,16 @@ std::string format_f32(float v) {
         }
     }
     return std::string(buf, p);
+}
+
+float nearest_f32(double d) {
+    // Halfway between FLT_MAX and 2^128: from here on rounding gives infinity.
+    constexpr double kOverflow = 0x1.ffffffp+127;
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
 }
 
 }  // namespace tarvine::core

@@ -262,6 +262,9 @@ TEST(ReadRules, ValuesOfSeveralFormsAndVariantNames) {
     EXPECT_EQ(unknown_variant("x", two).message, "unknown variant `x`, expected `Media` or `Generated`");
     EXPECT_EQ(unknown_variant("Music", three).message,
               "unknown variant `Music`, expected one of `music`, `sfx`, `voiceover`");
+    EXPECT_EQ(unknown_field("opacity", two).message, "unknown field `opacity`, expected `Media` or `Generated`");
+    EXPECT_EQ(unknown_field("note", three).message,
+              "unknown field `note`, expected one of `music`, `sfx`, `voiceover`");
 }
 
 TEST(ReadRules, IdsRaiseTheirCounters) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "number_text.hpp"
+#include "tarvine/core/float_text.hpp"
 #include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::models::persist {
@@ -181,8 +181,8 @@ void JsonWriter::write_f32(float v) {
                          " at " + place()});
         return;
     }
-    char buf[detail::kNumberBufferSize];
-    out_.append(buf, static_cast<std::size_t>(detail::json_float_text(v, buf) - buf));
+    char buf[core::kNumberBufferSize];
+    out_.append(buf, static_cast<std::size_t>(core::json_float_text(v, buf) - buf));
 }
 
 void JsonWriter::write_f64(double v) {
@@ -193,8 +193,8 @@ void JsonWriter::write_f64(double v) {
                          " at " + place()});
         return;
     }
-    char buf[detail::kNumberBufferSize];
-    out_.append(buf, static_cast<std::size_t>(detail::json_float_text(v, buf) - buf));
+    char buf[core::kNumberBufferSize];
+    out_.append(buf, static_cast<std::size_t>(core::json_float_text(v, buf) - buf));
 }
 
 void JsonWriter::append_escape(unsigned char c, char e) {
@@ -351,7 +351,7 @@ void append_compact_string(std::string& out, std::string_view s) {
 }  // namespace
 
 void append_compact_json(std::string& out, const JsonValue& v) {
-    char buf[detail::kNumberBufferSize];
+    char buf[core::kNumberBufferSize];
     switch (v.kind()) {
         case JsonValue::Kind::Null: out += "null"; return;
         case JsonValue::Kind::Bool: out += *v.get_if<bool>() ? "true" : "false"; return;
@@ -362,7 +362,7 @@ void append_compact_json(std::string& out, const JsonValue& v) {
             out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, *v.get_if<std::int64_t>()).ptr - buf));
             return;
         case JsonValue::Kind::Float:
-            out.append(buf, static_cast<std::size_t>(detail::json_float_text(*v.get_if<double>(), buf) - buf));
+            out.append(buf, static_cast<std::size_t>(core::json_float_text(*v.get_if<double>(), buf) - buf));
             return;
         case JsonValue::Kind::String: append_compact_string(out, *v.get_if<std::string>()); return;
         case JsonValue::Kind::Array: {

@@ -5,22 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "number_text.hpp"
+#include "tarvine/core/float_text.hpp"
+#include "tarvine/core/number_format.hpp"
 #include "tarvine/models/persist/debug_text.hpp"
 
 namespace tarvine::models::persist {
 
 namespace {
-
-std::string float_found_text(double d) {
-    char buf[detail::kNumberBufferSize];
-    char* end = detail::json_float_text(d, buf);
-    std::string s(buf, end);
-    if (const auto e = s.find("e+"); e != std::string::npos) {
-        s.erase(e + 1, 1);
-    }
-    return s;
-}
 
 template <class T>
 ReadResult<T> read_integer(const JsonValue& v, std::string_view type) {
@@ -45,16 +36,20 @@ ReadResult<T> read_integer(const JsonValue& v, std::string_view type) {
     return std::unexpected(invalid_type(v, type));
 }
 
-// Nearest f32 (ties to even); magnitudes that round past the largest finite
-// f32 become infinite. A plain cast of such a double is undefined behaviour.
-float to_f32(double d) {
-    // Halfway between FLT_MAX and 2^128: from here on rounding gives infinity.
-    constexpr double kOverflow = 0x1.ffffffp+127;
-    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
-    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
-    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
-    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
-    return static_cast<float>(d);
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`"
+std::string name_list(std::span<const std::string_view> names) {
+    if (names.size() == 1) {
+        return fmt::format("`{}`", names[0]);
+    }
+    if (names.size() == 2) {
+        return fmt::format("`{}` or `{}`", names[0], names[1]);
+    }
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += fmt::format("`{}`", names[i]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ std::string found_text(const JsonValue& v) {
         case JsonValue::Kind::Unsigned: return fmt::format("integer `{}`", *v.get_if<std::uint64_t>());
         case JsonValue::Kind::Signed: return fmt::format("integer `{}`", *v.get_if<std::int64_t>());
         case JsonValue::Kind::Float:
-            return "floating point `" + float_found_text(*v.get_if<double>()) + "`";
+            return "floating point `" + core::float_error_text(*v.get_if<double>()) + "`";
         case JsonValue::Kind::String: return "string " + debug_quoted(*v.get_if<std::string>());
         case JsonValue::Kind::Array: return "sequence";
         case JsonValue::Kind::Object: return "map";
@@ -101,24 +96,17 @@ ReadError invalid_length(std::size_t n, std::string_view expected) {
 }
 
 ReadError unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
-    std::string out = fmt::format("unknown variant `{}`, ", name);
     if (variants.empty()) {
-        out += "there are no variants";
-        return {std::move(out)};
+        return {fmt::format("unknown variant `{}`, there are no variants", name)};
     }
-    out += "expected ";
-    if (variants.size() == 1) {
-        out += fmt::format("`{}`", variants[0]);
-    } else if (variants.size() == 2) {
-        out += fmt::format("`{}` or `{}`", variants[0], variants[1]);
-    } else {
-        out += "one of ";
-        for (std::size_t i = 0; i < variants.size(); ++i) {
-            if (i > 0) out += ", ";
-            out += fmt::format("`{}`", variants[i]);
-        }
+    return {fmt::format("unknown variant `{}`, expected {}", name, name_list(variants))};
+}
+
+ReadError unknown_field(std::string_view key, std::span<const std::string_view> fields) {
+    if (fields.empty()) {
+        return {fmt::format("unknown field `{}`, there are no fields", key)};
     }
-    return {std::move(out)};
+    return {fmt::format("unknown field `{}`, expected {}", key, name_list(fields))};
 }
 
 ReadError no_matching_form(std::string_view name) {
@@ -153,7 +141,7 @@ ReadResult<std::int64_t> read_i64(const JsonValue& v) { return read_integer<std:
 ReadResult<float> read_f32(const JsonValue& v) {
     if (const auto* u = v.get_if<std::uint64_t>()) return static_cast<float>(*u);
     if (const auto* i = v.get_if<std::int64_t>()) return static_cast<float>(*i);
-    if (const auto* d = v.get_if<double>()) return to_f32(*d);
+    if (const auto* d = v.get_if<double>()) return core::nearest_f32(*d);
     return std::unexpected(invalid_type(v, "f32"));
 }
 
@@ -165,8 +153,11 @@ std::size_t field_index(const RecordShape& shape, std::string_view key) {
 }
 
 std::string struct_with_elements(const RecordShape& shape) {
-    const std::size_t n = shape.fields.size();
-    return fmt::format("struct {} with {} element{}", shape.name, n, n == 1 ? "" : "s");
+    return struct_with_elements(shape.name, shape.fields.size());
+}
+
+std::string struct_with_elements(std::string_view name, std::size_t fields) {
+    return fmt::format("struct {} with {} element{}", name, fields, fields == 1 ? "" : "s");
 }
 
 }  // namespace tarvine::models::persist

@@ -20,4 +20,9 @@ struct DecimalDigits {
 };
 [[nodiscard]] DecimalDigits shortest_digits(float v);
 
+// The nearest f32 (ties to even); magnitudes that round past the largest
+// finite f32 become an infinity of their sign. A plain cast of such a double
+// is undefined behaviour.
+[[nodiscard]] float nearest_f32(double d);
+
 }  // namespace tarvine::core

@@ -60,6 +60,10 @@ using ReadResult = std::expected<T, ReadError>;
 // "unknown variant `name`, expected `a`" / "`a` or `b`" / "one of `a`, `b`, `c`"
 [[nodiscard]] ReadError unknown_variant(std::string_view name,
                                         std::span<const std::string_view> variants);
+// "unknown field `key`, expected `a`" / "`a` or `b`" / "one of `a`, `b`, `c`":
+// a key refused by a record that takes only the fields it names
+[[nodiscard]] ReadError unknown_field(std::string_view key,
+                                      std::span<const std::string_view> fields);
 // "data did not match any variant of untagged enum <name>"
 [[nodiscard]] ReadError no_matching_form(std::string_view name);
 
@@ -249,6 +253,7 @@ ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, OnFie
 
 // "struct Name with N elements" (" element" for one field).
 [[nodiscard]] std::string struct_with_elements(const RecordShape& shape);
+[[nodiscard]] std::string struct_with_elements(std::string_view name, std::size_t fields);
 
 template <class Ident, class OnField>
 ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, Ident&& ident,

@@ -1,17 +1,21 @@
 #pragma once
 
-// Text forms of numbers shared by the JSON writer and the reading errors.
+// Text forms of floating-point numbers shared by the JSON writers and the
+// error texts that describe a number met while reading.
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <system_error>
 
-namespace tarvine::models::persist::detail {
+namespace tarvine::core {
 
 // Room for any form below, sign and exponent included.
 inline constexpr std::size_t kNumberBufferSize = 64;
+
+namespace detail {
 
 struct Digits {
     char digits[32];
@@ -45,6 +49,8 @@ Digits shortest_digits(F magnitude) {
     return d;
 }
 
+}  // namespace detail
+
 // The project file's float form of a finite value: plain notation for
 // decimal exponents -6..=12 (always with a fraction: 1.0, 0.1), otherwise
 // d.ddde+X / d.ddde-X. Returns the end of the text written into `buf`.
@@ -59,7 +65,7 @@ char* json_float_text(F v, char* buf) {
         std::memcpy(o, "0.0", 3);
         return o + 3;
     }
-    const Digits d = shortest_digits(a);
+    const detail::Digits d = detail::shortest_digits(a);
     const int n = d.count;
     const int e = d.exponent;
     if (e >= -6 && e <= 12) {
@@ -95,4 +101,9 @@ char* json_float_text(F v, char* buf) {
     return std::to_chars(o, buf + kNumberBufferSize, e > 0 ? e : -e).ptr;
 }
 
-}  // namespace tarvine::models::persist::detail
+// The text that error texts give a floating-point number met while reading:
+// the float form above without the exponent's plus sign (3.0, -1.5, 1e39,
+// 1.5e-7).
+[[nodiscard]] std::string float_error_text(double v);
+
+}  // namespace tarvine::core
