@@ -213,6 +213,19 @@ std::expected<void, IoError> PosixFileSystem::set_permissions(int fd, std::uint3
     return {};
 }
 
+std::expected<void, IoError> PosixFileSystem::touch_modified(const std::filesystem::path& p) const {
+    // Opened for writing, as a write would: a file we may not change keeps
+    // its time. O_NONBLOCK keeps a FIFO put there from holding the open.
+    UniqueFd fd(::open(p.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return os_failure();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return os_failure();
+    if (!S_ISREG(st.st_mode)) return std::unexpected(IoError{IoErrorKind::InvalidInput, std::string(kNotRegularFile)});
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::futimens(fd.get(), times) != 0) return os_failure();
+    return {};
+}
+
 std::expected<void, IoError> PosixFileSystem::sync(int fd) const {
     if (::fsync(fd) != 0) return os_failure();
     return {};

@@ -25,6 +25,7 @@ std::string_view io_error_kind_name(IoErrorKind kind) {
         case IoErrorKind::InvalidData: return "InvalidData";
         case IoErrorKind::WriteZero: return "WriteZero";
         case IoErrorKind::Interrupted: return "Interrupted";
+        case IoErrorKind::TimedOut: return "TimedOut";
         case IoErrorKind::IsADirectory: return "IsADirectory";
         case IoErrorKind::DirectoryNotEmpty: return "DirectoryNotEmpty";
         case IoErrorKind::StorageFull: return "StorageFull";
@@ -45,6 +46,7 @@ IoErrorKind io_error_kind_from_errno(int err) {
         case EEXIST: return IoErrorKind::AlreadyExists;
         case EINVAL: return IoErrorKind::InvalidInput;
         case EINTR: return IoErrorKind::Interrupted;
+        case ETIMEDOUT: return IoErrorKind::TimedOut;
         case EISDIR: return IoErrorKind::IsADirectory;
         case ENOTEMPTY: return IoErrorKind::DirectoryNotEmpty;
         case ENOSPC:

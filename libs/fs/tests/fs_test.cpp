@@ -110,6 +110,32 @@ TEST_F(SafeFiles, ReadStopsAtTheCapWhenTheFileGrowsUnderIt) {
               (IoError{IoErrorKind::InvalidData, "file is larger than 10 bytes"}));
 }
 
+// Reusing a cached file makes it the newest without touching what a link
+// there points to, creating a missing file, or changing the access time.
+TEST_F(SafeFiles, TouchSetsOnlyTheModifiedTimeOfAnExistingRegularFile) {
+    const auto& sys = system_file_system();
+    const path file = dir_ / "file";
+    const path target = dir_ / "target";
+    put(file, "x");
+    put(target, "y");
+    const struct timespec old_times[2] = {{1000, 0}, {2000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), old_times, 0), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (dir_ / "link").c_str()), 0);
+
+    ASSERT_TRUE(sys.touch_modified(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000);
+    EXPECT_GT(st.st_mtim.tv_sec, 2000);
+
+    EXPECT_EQ(sys.touch_modified(dir_ / "link").error().kind, IoErrorKind::FilesystemLoop);
+    EXPECT_EQ(sys.touch_modified(dir_ / "missing").error().kind, IoErrorKind::NotFound);
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 2000);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
 TEST_F(SafeFiles, NoReplaceRenameKeepsTheExistingFile) {
     put(dir_ / "a", "new");
     put(dir_ / "b", "old");

@@ -99,6 +99,10 @@ public:
     virtual std::expected<std::size_t, IoError> read(int fd, std::span<std::byte> buf) const = 0;
     virtual std::expected<std::size_t, IoError> write(int fd, std::span<const std::byte> buf) const = 0;
     virtual std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const = 0;
+    // Sets the modified time of the existing regular file `p` to now, leaving
+    // its access time alone. A link at `p` is not followed and nothing is
+    // created; anything but a regular file is refused.
+    virtual std::expected<void, IoError> touch_modified(const std::filesystem::path& p) const = 0;
     // Flushes the file's data and metadata to the device.
     virtual std::expected<void, IoError> sync(int fd) const = 0;
     // Makes renames in the directory durable.
@@ -142,6 +146,7 @@ public:
     std::expected<std::size_t, IoError> read(int fd, std::span<std::byte> buf) const override;
     std::expected<std::size_t, IoError> write(int fd, std::span<const std::byte> buf) const override;
     std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const override;
+    std::expected<void, IoError> touch_modified(const std::filesystem::path& p) const override;
     std::expected<void, IoError> sync(int fd) const override;
     std::expected<void, IoError> sync_dir(const std::filesystem::path& dir) const override;
     std::expected<void, IoError> sync_file_system(const std::filesystem::path& p) const override;

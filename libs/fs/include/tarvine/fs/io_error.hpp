@@ -17,6 +17,7 @@ enum class IoErrorKind {
     InvalidData,
     WriteZero,
     Interrupted,
+    TimedOut,
     IsADirectory,
     DirectoryNotEmpty,
     StorageFull,

@@ -70,6 +70,9 @@ public:
     std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const override {
         return run("set_permissions", {}, [&] { return PosixFileSystem::set_permissions(fd, permissions); });
     }
+    std::expected<void, IoError> touch_modified(const Path& p) const override {
+        return run("touch_modified", p, [&] { return PosixFileSystem::touch_modified(p); });
+    }
     std::expected<void, IoError> sync(int fd) const override {
         return run("sync", {}, [&] { return PosixFileSystem::sync(fd); });
     }
