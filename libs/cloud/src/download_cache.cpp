@@ -47,7 +47,7 @@ std::vector<std::string_view> path_pieces(std::string_view text) {
 }
 
 struct EvictionCandidate {
-    stdfs::path path;
+    std::string path;
     std::uint64_t size = 0;
     std::chrono::sys_time<std::chrono::nanoseconds> modified{};
 };
@@ -92,14 +92,19 @@ DownloadTree scan_download_tree(const fs::FileSystem& fs, const stdfs::path& roo
     if (!root.is_absolute()) return tree;
     const auto root_stat = fs.lstat(root);
     if (!root_stat || !root_stat->is_real_dir()) return tree;
-    std::vector<stdfs::path> stack{root};
+    std::vector<std::string> stack{root.native()};
     while (!stack.empty()) {
-        const stdfs::path dir = std::move(stack.back());
+        const std::string dir = std::move(stack.back());
         stack.pop_back();
+        const bool slash = !dir.empty() && dir.back() == '/';
         // A folder that cannot be listed keeps what it gave before failing;
         // read_dir never lists through a link put in the folder's place.
         (void)fs.read_dir(dir, [&](std::string_view name, fs::EntryType type) {
-            stdfs::path entry = dir / name;
+            std::string entry;
+            entry.reserve(dir.size() + 1 + name.size());
+            entry.append(dir);
+            if (!slash) entry.push_back('/');
+            entry.append(name);
             if (type == fs::EntryType::Directory) {
                 tree.folders.push_back(entry);
                 stack.push_back(std::move(entry));
@@ -303,18 +308,18 @@ void DownloadCache::enforce_quota(std::chrono::milliseconds wait) {
     const auto kept = protected_copy();
     // Scanned from the normal form of the root so that every path found is
     // already in the form protected paths are kept in.
-    const DownloadTree tree = scan_download_tree(fs_, stdfs::path(normal_path(root_)));
+    DownloadTree tree = scan_download_tree(fs_, stdfs::path(normal_path(root_)));
 
     std::vector<EvictionCandidate> candidates;
     candidates.reserve(tree.files.size());
     std::uint64_t total = 0;
-    for (const stdfs::path& file : tree.files) {
-        if (kept.contains(file.native())) continue;
+    for (std::string& file : tree.files) {
+        if (kept.contains(file)) continue;
         // A link counts with its own size and goes as a link.
         const auto st = fs_.lstat(file);
         if (!st) continue;
         total = saturating_add(total, st->size);
-        candidates.push_back({file, st->size, st->modified});
+        candidates.push_back({std::move(file), st->size, st->modified});
     }
     if (total <= quota) return;
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -322,7 +327,7 @@ void DownloadCache::enforce_quota(std::chrono::milliseconds wait) {
     for (const EvictionCandidate& c : candidates) {
         if (total <= quota) break;
         if (!fs_.remove_file(c.path)) continue;
-        log_->debug("cache evicted {}", c.path.native());
+        log_->debug("cache evicted {}", c.path);
         total = c.size > total ? 0 : total - c.size;
     }
 }
@@ -348,8 +353,8 @@ std::expected<DownloadClearReport, CloudError> DownloadCache::clear(std::chrono:
     const auto kept = protected_copy();
     DownloadTree tree = scan_download_tree(fs_, stdfs::path(normal_path(root_)));
     DownloadClearReport report;
-    for (const stdfs::path& file : tree.files) {
-        if (kept.contains(file.native())) {
+    for (const std::string& file : tree.files) {
+        if (kept.contains(file)) {
             report.kept_protected = saturating_add(report.kept_protected, 1);
             continue;
         }
@@ -361,9 +366,9 @@ std::expected<DownloadClearReport, CloudError> DownloadCache::clear(std::chrono:
     }
     // Deepest first, so a folder is empty by the time its turn comes unless
     // it holds something protected.
-    const auto depth = [](const stdfs::path& p) { return std::ranges::count(p.native(), '/'); };
+    const auto depth = [](const std::string& p) { return std::ranges::count(p, '/'); };
     std::ranges::stable_sort(tree.folders, std::ranges::greater{}, depth);
-    for (const stdfs::path& folder : tree.folders) {
+    for (const std::string& folder : tree.folders) {
         auto removed = fs_.remove_dir(folder);
         if (!removed && removed.error().kind != IoErrorKind::NotFound &&
             removed.error().kind != IoErrorKind::DirectoryNotEmpty) {

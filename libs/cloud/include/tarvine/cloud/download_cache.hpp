@@ -97,10 +97,13 @@ struct DownloadClearReport {
 // not a real directory (links to directories included) and every real
 // directory, in the order met by a depth-first walk (last folder found,
 // first listed). Folders that cannot be listed are passed over. A root that
-// is not absolute or not a real directory gives nothing.
+// is not absolute or not a real directory gives nothing. Paths are kept as
+// text, the root's followed by "/" and the names below it: a tree holds
+// hundreds of thousands of them, and a path object splits each one into
+// components.
 struct DownloadTree {
-    std::vector<std::filesystem::path> files;
-    std::vector<std::filesystem::path> folders;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
 };
 [[nodiscard]] DownloadTree scan_download_tree(const fs::FileSystem& fs, const std::filesystem::path& root);
 
