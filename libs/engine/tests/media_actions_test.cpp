@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,24 @@ TEST_F(MediaActions, ImportFailuresLeaveThePoolAlone) {
     auto zero_rate = action::import_media(c, bad_rate);
     ASSERT_FALSE(zero_rate);
     EXPECT_TRUE(zero_rate.error().is<engine_error::Media>());
+    EXPECT_EQ(project_, before);
+}
+
+TEST_F(MediaActions, AFifoOrAFolderIsRefusedBeforeTheProberOpensIt) {
+    const fs::path fifo = dir_ / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir_ / "folder.mp4";
+    fs::create_directories(folder);
+    // The table would answer for both: only the check before it refuses them.
+    probes_[fs::canonical(fifo)] = kVideo30;
+    probes_[fs::canonical(folder)] = kVideo30;
+    const models::Project before = project_;
+    for (const fs::path& p : {fifo, folder}) {
+        auto c = ctx();
+        auto r = action::import_media(c, p);
+        ASSERT_FALSE(r) << p;
+        EXPECT_EQ(r.error().message(), "failed to open source: not a regular file: " + fs::canonical(p).string());
+    }
     EXPECT_EQ(project_, before);
 }
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "preview_worker/claim.hpp"
+#include "preview_worker/session_types.hpp"
 #include "tarvine/core/channel.hpp"
-#include "tarvine/engine/outcome.hpp"
 #include "tarvine/models/generator.hpp"
 #include "tarvine/models/layer_styles.hpp"
 #include "tarvine/models/look.hpp"
@@ -26,16 +26,11 @@
 #include "tarvine/models/param.hpp"
 #include "tarvine/models/param_target.hpp"
 #include "tarvine/models/project.hpp"
-#include "tarvine/models/template_instantiate.hpp"
 #include "tarvine/models/transform.hpp"
 #include "tarvine/models/values.hpp"
 
 namespace tarvine::desktop::preview_worker {
 
-// What a project operation answers its producer: the engine's outcome, or
-// the failure text meant for the user.
-using OperationOutcome = std::expected<engine::ApplyOutcome, std::string>;
-using OperationReply = core::ReplySender<OperationOutcome>;
 
 // Frames held by the preview frame cache: (entry count, bytes).
 struct CacheCounts {
@@ -79,7 +74,7 @@ namespace command {
 struct FrameRequest { std::int64_t tick = 0; };
 struct SetViewport { std::uint32_t width = 0; std::uint32_t height = 0; };
 struct ImportMedia { std::filesystem::path path; };
-struct ImportMediaWithReply { std::filesystem::path path; OperationReply reply; ClaimFlag claim; };
+struct ImportMediaWithReply { std::filesystem::path path; core::ReplySender<MediaOutcome> reply; ClaimFlag claim; };
 struct DropOsFiles {
     std::vector<std::filesystem::path> paths;
     std::optional<std::int64_t> drop_row;
@@ -211,21 +206,34 @@ struct SetTrackFlag { std::string track_id; std::uint8_t flag = 0; bool value = 
 struct Export { ExportSettings settings; };
 struct CancelExport {};
 struct SaveProject { std::optional<std::filesystem::path> target; };
-struct SaveProjectWithReply { std::optional<std::filesystem::path> target; OperationReply reply; ClaimFlag claim; };
+struct SaveProjectWithReply {
+    std::optional<std::filesystem::path> target;
+    core::ReplySender<SaveOutcome> reply;
+    ClaimFlag claim;
+};
 struct OpenProject { std::filesystem::path path; };
-struct OpenProjectWithReply { std::filesystem::path path; OperationReply reply; ClaimFlag claim; };
+struct OpenProjectWithReply { std::filesystem::path path; core::ReplySender<SessionOutcome> reply; ClaimFlag claim; };
 struct RelinkMedia { std::string media_id; std::filesystem::path path; };
-struct RelinkMediaWithReply { std::string media_id; std::filesystem::path path; OperationReply reply; ClaimFlag claim; };
+struct RelinkMediaWithReply {
+    std::string media_id;
+    std::filesystem::path path;
+    core::ReplySender<MediaOutcome> reply;
+    ClaimFlag claim;
+};
 struct RelinkFolder { std::filesystem::path folder; };
-struct RelinkFolderWithReply { std::filesystem::path folder; OperationReply reply; ClaimFlag claim; };
+struct RelinkFolderWithReply {
+    std::filesystem::path folder;
+    core::ReplySender<FolderRelinkOutcome> reply;
+    ClaimFlag claim;
+};
 struct DeleteMedia { std::string media_id; bool remove_clips = false; };
 struct NewProject {};
-struct NewProjectWithReply { OperationReply reply; ClaimFlag claim; };
-struct ApplyTemplate { std::filesystem::path path; std::vector<models::TemplatePick> picks; };
+struct NewProjectWithReply { core::ReplySender<NewSessionOutcome> reply; ClaimFlag claim; };
+struct ApplyTemplate { std::filesystem::path path; std::vector<TemplatePick> picks; };
 struct ApplyTemplateWithReply {
     std::filesystem::path path;
-    std::vector<models::TemplatePick> picks;
-    OperationReply reply;
+    std::vector<TemplatePick> picks;
+    core::ReplySender<SessionOutcome> reply;
     ClaimFlag claim;
 };
 struct RenameProject { std::string name; };

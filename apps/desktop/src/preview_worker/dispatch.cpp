@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "preview_worker/handlers/session_dispatch.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
 #include "preview_worker/publish.hpp"
@@ -61,6 +62,7 @@ bool owes_frame(const PreviewCommand& command) {
 }
 
 void dispatch(WorkerState& s, PreviewCommand cmd) {
+    if (dispatch_session(s, cmd)) return;
     const std::string_view kind = kind_name(cmd);
     std::visit(
         overloaded{
@@ -139,12 +141,6 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
                 (void)std::move(c.reply).send(std::unexpected(not_built_text(kind)));
             },
             [&](command::ImportMediaWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::SaveProjectWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::OpenProjectWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::RelinkMediaWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::RelinkFolderWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::NewProjectWithReply& c) { claimed_not_built(c, kind); },
-            [&](command::ApplyTemplateWithReply& c) { claimed_not_built(c, kind); },
             [&](auto&) { not_built(kind); },
         },
         cmd);

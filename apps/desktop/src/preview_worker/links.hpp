@@ -119,6 +119,8 @@ struct WorkerLinks {
     Port<ProxyRequest> proxies;
     // The audio mixer's copy of every published project; empty without a mixer.
     Port<std::shared_ptr<const models::Project>> mixer;
+    // Posts to the UI thread's thumbnail cache: forget the media id's picture.
+    Port<std::uint64_t> evict_thumbnail;
     std::shared_ptr<TimelineUi> timeline;
     std::shared_ptr<ExportUi> export_ui;
 };

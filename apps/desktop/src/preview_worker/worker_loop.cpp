@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "preview_worker/dispatch.hpp"
+#include "preview_worker/handlers/session_project.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
 #include "preview_worker/publish.hpp"
@@ -255,17 +256,10 @@ void Worker::after_turn() {
 void Worker::autosave() {
     WorkerState& s = *state_;
     s.dirty_since.reset();
-    const auto& bound = s.engine.binding();
-    if (!bound) return;
-    const std::filesystem::path path = *bound;
-    auto saved = s.engine.apply(engine::action::SaveProject{path});
-    if (!saved) {
-        log_event(kWorkerLoopTarget, spdlog::level::err,
-                  fmt::format("project autosave failed: {}", saved.error().message()),
-                  {{"path", path.string()}});
-        return;
-    }
-    log_event(kWorkerLoopTarget, spdlog::level::info, "project autosaved", {{"path", path.string()}});
+    // An untitled project waits for the user to save it; a failed save has
+    // reported itself and is tried again after the next change.
+    if (!s.engine.binding()) return;
+    (void)project::save_project(s.engine, std::nullopt, &s.links);
 }
 
 std::expected<void, std::string> worker_loop(core::Receiver<PreviewCommand> commands,

@@ -48,7 +48,11 @@ namespace {
 constexpr std::string_view kTargets[] = {kWorkerLoopTarget, kDispatchTarget, kRenderTarget,
                                          kFrameFitTarget, kOverridesTarget,
                                          "tarvine_desktop::preview_worker::publish",
-                                         "tarvine_desktop::preview_worker::edit_helpers"};
+                                         "tarvine_desktop::preview_worker::edit_helpers",
+                                         "tarvine_desktop::preview_worker::project",
+                                         "tarvine_desktop::preview_worker::proxy",
+                                         "tarvine_desktop::preview_worker::clip_place",
+                                         "tarvine_desktop::preview_worker::import_drop"};
 
 // "message key=\"v\" other=\"w\"" -> message and fields.
 LogCapture::Event parse(spdlog::level::level_enum level, std::string target, std::string_view text) {

@@ -171,11 +171,10 @@ TEST(WorkerLoop, ABoundDirtyProjectSaves300MsAfterTheLastChangeAnUntitledOneNeve
         w.advance(1ms);
         w.run();
         EXPECT_EQ(w.engine().dirty(), !bound);
-        EXPECT_EQ(logs.find("project autosaved").size(), bound ? 1u : 0u);
         w.advance(10s);
         w.run();
-        EXPECT_EQ(logs.find("project autosaved").size(), bound ? 1u : 0u);
-        EXPECT_TRUE(logs.find("project autosave failed: ").empty());
+        EXPECT_EQ(w.engine().dirty(), !bound);
+        EXPECT_EQ(logs.at_or_above(spdlog::level::warn), 0u) << "an untitled project is not an error";
     }
 }
 
