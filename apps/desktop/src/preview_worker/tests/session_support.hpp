@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 namespace tarvine::desktop::preview_worker::testing {
 
 struct Received {
+    // Held by every recording port: the real worker writes from its thread.
+    std::mutex mutex;
     std::vector<ProjectProjection> projections;
     std::vector<std::string> session_errors;
     int epochs = 0;
@@ -40,14 +43,17 @@ class RecordingTimelineUi final : public TimelineUi {
 public:
     explicit RecordingTimelineUi(std::shared_ptr<Received> r) : r_(std::move(r)) {}
     PostResult publish_projection(ProjectProjection p) override {
+        std::lock_guard lock(r_->mutex);
         r_->projections.push_back(std::move(p));
         return {};
     }
     PostResult post_session_error(std::string m) override {
+        std::lock_guard lock(r_->mutex);
         r_->session_errors.push_back(std::move(m));
         return {};
     }
     PostResult bump_session_epoch() override {
+        std::lock_guard lock(r_->mutex);
         ++r_->epochs;
         return {};
     }
@@ -62,18 +68,22 @@ inline WorkerLinks recording_links(const std::shared_ptr<Received>& received) {
     WorkerLinks links;
     links.timeline = std::make_shared<RecordingTimelineUi>(received);
     links.thumbnails = [received](ThumbnailRequest m) -> PostResult {
+        std::lock_guard lock(received->mutex);
         received->thumbnails.push_back(std::move(m));
         return {};
     };
     links.strips = [received](FilmstripRequest m) -> PostResult {
+        std::lock_guard lock(received->mutex);
         received->strips.push_back(std::move(m));
         return {};
     };
     links.proxies = [received](ProxyRequest m) -> PostResult {
+        std::lock_guard lock(received->mutex);
         received->proxies.push_back(std::move(m));
         return {};
     };
     links.evict_thumbnail = [received](std::uint64_t id) -> PostResult {
+        std::lock_guard lock(received->mutex);
         received->evicted.push_back(id);
         return {};
     };
