@@ -46,10 +46,12 @@ std::vector<std::string_view> path_pieces(std::string_view text) {
     return pieces;
 }
 
+// A file that eviction may delete; `file` indexes the scanned tree's files,
+// which also keeps ties in scan order.
 struct EvictionCandidate {
-    std::string path;
-    std::uint64_t size = 0;
     std::chrono::sys_time<std::chrono::nanoseconds> modified{};
+    std::uint64_t size = 0;
+    std::size_t file = 0;
 };
 
 }  // namespace
@@ -313,21 +315,26 @@ void DownloadCache::enforce_quota(std::chrono::milliseconds wait) {
     std::vector<EvictionCandidate> candidates;
     candidates.reserve(tree.files.size());
     std::uint64_t total = 0;
-    for (std::string& file : tree.files) {
-        if (kept.contains(file)) continue;
+    for (std::size_t i = 0; i < tree.files.size(); ++i) {
+        const std::string& file = tree.files[i];
+        if (!kept.empty() && kept.contains(file)) continue;
         // A link counts with its own size and goes as a link.
         const auto st = fs_.lstat(file);
         if (!st) continue;
         total = saturating_add(total, st->size);
-        candidates.push_back({std::move(file), st->size, st->modified});
+        candidates.push_back({st->modified, st->size, i});
     }
     if (total <= quota) return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const EvictionCandidate& a, const EvictionCandidate& b) { return a.modified < b.modified; });
+    // Oldest first, equal times in scan order (a plain sort on both keys
+    // needs no buffer the size of the list, as a stable sort would).
+    std::ranges::sort(candidates, [](const EvictionCandidate& a, const EvictionCandidate& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.file < b.file;
+    });
     for (const EvictionCandidate& c : candidates) {
         if (total <= quota) break;
-        if (!fs_.remove_file(c.path)) continue;
-        log_->debug("cache evicted {}", c.path);
+        const std::string& file = tree.files[c.file];
+        if (!fs_.remove_file(file)) continue;
+        log_->debug("cache evicted {}", file);
         total = c.size > total ? 0 : total - c.size;
     }
 }
