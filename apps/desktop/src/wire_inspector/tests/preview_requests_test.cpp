@@ -24,14 +24,19 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs the request on its own thread and gives up after `limit`: a request
-// that blocks fails the test instead of hanging the run. The thread is left
-// behind on failure; the process ends soon after.
+// that blocks fails the test instead of hanging the run. The thread is
+// joined when it answered in time and left behind otherwise (the process
+// ends soon after).
 std::optional<std::optional<models::Project>> request_within(const pw::PreviewHandle& handle,
                                                              std::chrono::milliseconds limit) {
     auto done = std::make_shared<std::promise<std::optional<models::Project>>>();
     auto answer = done->get_future();
-    std::thread([handle, done] { done->set_value(wi::preview_request_project(handle)); }).detach();
-    if (answer.wait_for(limit) != std::future_status::ready) return std::nullopt;
+    std::thread requester([handle, done] { done->set_value(wi::preview_request_project(handle)); });
+    if (answer.wait_for(limit) != std::future_status::ready) {
+        requester.detach();
+        return std::nullopt;
+    }
+    requester.join();
     return answer.get();
 }
 
