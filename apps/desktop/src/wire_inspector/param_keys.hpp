@@ -131,17 +131,24 @@ inline constexpr std::array<LengthBucket, kMaxKeyLength + 1> kByLength = [] {
 
 }  // namespace param_keys_detail
 
-// The table row of a key matched exactly (byte for byte, case-sensitive, no
-// trimming), or null.
-[[nodiscard]] constexpr const ParamKey* find_param_key(std::string_view key) noexcept {
+// The index into kParamKeys of a key matched exactly (byte for byte,
+// case-sensitive, no trimming), or none. An index rather than a pointer so
+// that the lookup stays a constant expression under the sanitizers, which
+// refuse to compare addresses with null at compile time.
+[[nodiscard]] constexpr std::optional<std::size_t> param_key_index(std::string_view key) noexcept {
     using namespace param_keys_detail;
-    if (key.size() > kMaxKeyLength) return nullptr;
+    if (key.size() > kMaxKeyLength) return std::nullopt;
     const LengthBucket& bucket = kByLength[key.size()];
     for (std::uint8_t i = 0; i < bucket.count; ++i) {
-        const ParamKey& row = kParamKeys[bucket.rows[i]];
-        if (row.key == key) return &row;
+        if (kParamKeys[bucket.rows[i]].key == key) return bucket.rows[i];
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+// The table row of a key matched exactly, or null.
+[[nodiscard]] constexpr const ParamKey* find_param_key(std::string_view key) noexcept {
+    const auto i = param_key_index(key);
+    return i ? &kParamKeys[*i] : nullptr;
 }
 
 // One packed colour half: rounded half away from zero and saturated into
@@ -178,9 +185,10 @@ inline constexpr std::array<LengthBucket, kMaxKeyLength + 1> kByLength = [] {
 // key. Callers that only need the address pass 0 and 0.
 [[nodiscard]] constexpr std::optional<ParsedParam> parse_param_key(std::string_view key, float x,
                                                                    float y) noexcept {
-    const ParamKey* row = find_param_key(key);
-    if (row == nullptr) return std::nullopt;
-    return ParsedParam{row->target, param_value(row->kind, x, y)};
+    const auto i = param_key_index(key);
+    if (!i) return std::nullopt;
+    const ParamKey& row = kParamKeys[*i];
+    return ParsedParam{row.target, param_value(row.kind, x, y)};
 }
 
 }  // namespace tarvine::desktop::wire_inspector
