@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "preview_worker/handlers/session_dispatch.hpp"
+#include "preview_worker/handlers/session_proxy.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
 #include "preview_worker/publish.hpp"
@@ -39,15 +40,6 @@ std::string not_built_text(std::string_view kind) { return fmt::format("{} ignor
 
 void not_built(std::string_view kind) {
     log_event(kDispatchTarget, spdlog::level::err, not_built_text(kind));
-}
-
-// A claimed kind whose operation is not built yet: it still honours the
-// claim, so a producer that gave up hears nothing and one that waits hears why.
-template <class C>
-void claimed_not_built(C& c, std::string_view kind) {
-    if (!c.claim.claim()) return;
-    not_built(kind);
-    (void)std::move(c.reply).send(std::unexpected(not_built_text(kind)));
 }
 
 void log_toggle(std::string_view message, bool enabled) {
@@ -133,14 +125,13 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
                 // its whole maintenance, and never sends a preview command
                 // while it does.
                 auto answer = c.done.recv();
-                if (answer && *answer) (void)s.cache.take_all();
+                if (answer && *answer) proxy::invalidate(s.engine, s.cache, s.links);
             },
             [&](command::ProjectSnapshot& c) { (void)std::move(c.reply).send(s.engine.project()); },
             [&](command::ApplyAgentPlan& c) {
                 not_built(kind);
                 (void)std::move(c.reply).send(std::unexpected(not_built_text(kind)));
             },
-            [&](command::ImportMediaWithReply& c) { claimed_not_built(c, kind); },
             [&](auto&) { not_built(kind); },
         },
         cmd);

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "preview_worker/handlers/session_drops.hpp"
+#include "preview_worker/handlers/session_import.hpp"
 #include "preview_worker/handlers/session_media.hpp"
 #include "preview_worker/handlers/session_project.hpp"
+#include "preview_worker/handlers/session_proxy.hpp"
 #include "preview_worker/publish.hpp"
 #include "tarvine/core/overloaded.hpp"
 
@@ -103,6 +106,34 @@ bool dispatch_session(WorkerState& s, PreviewCommand& command) {
             },
             [&](command::DeleteMedia& c) {
                 project::delete_media(s.engine, c.media_id, c.remove_clips, s.links);
+                return true;
+            },
+            [&](command::ImportMedia& c) {
+                (void)import_drop::import_media(s.engine, c.path, s.links);
+                return true;
+            },
+            [&](command::ImportMediaWithReply& c) {
+                claimed(c, [&] { return import_drop::import_media(s.engine, c.path, s.links); });
+                return true;
+            },
+            [&](command::DropOsFiles& c) {
+                import_drop::drop_os_files(s.engine, c.paths, c.drop_row, c.drop_tick, s.magnet, s.links);
+                return true;
+            },
+            [&](command::DropMedia& c) {
+                clip_place::drop_media(s.engine, c, s.links);
+                return true;
+            },
+            [&](command::DropGenerated& c) {
+                clip_place::drop_generated(s.engine, c, s.links);
+                return true;
+            },
+            [&](command::RenameProject& c) {
+                clip_place::rename_project(s.engine, c.name, s.links);
+                return true;
+            },
+            [&](command::ProxyReady& c) {
+                proxy::proxy_ready(s.engine, c.media_id, c.source_path, c.proxy_path, s.cache, s.links);
                 return true;
             },
             [](auto&) { return false; },
