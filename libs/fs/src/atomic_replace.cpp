@@ -1,6 +1,10 @@
 #include "tarvine/fs/atomic_replace.hpp"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 
 #include <atomic>
 #include <string>
@@ -102,7 +106,59 @@ std::expected<std::filesystem::path, IoError> make_backup_dir(const FileSystem& 
         IoError{IoErrorKind::AlreadyExists, fmt::format("could not allocate a unique rollback backup for the {}", noun)});
 }
 
+// The pid of a temporary's name "<prefix><pid>-<n>", or 0 when the rest of
+// the name is not exactly two decimal numbers.
+pid_t temporary_pid(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return 0;
+    const std::string_view rest = name.substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    const auto digits = [](std::string_view t) {
+        return t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc{} || end != rest.data() + dash || pid <= 0 || pid > 0x3FFFFFFF) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+std::size_t remove_dead_temporaries(const FileSystem& fs, const std::filesystem::path& destination,
+                                    std::string_view noun) {
+    const SplitPath sp = split_path(destination.native());
+    if (!sp.has_parent || !sp.has_file_name) return 0;
+    const std::filesystem::path dir = parent_of(destination);
+    const std::string prefix = fmt::format(".tarvine-{}-tmp-", noun);
+    std::vector<std::string> candidates;
+    (void)fs.read_dir(dir, [&](std::string_view name, EntryType type) {
+        if (type == EntryType::Regular && temporary_pid(name, prefix) != 0) candidates.emplace_back(name);
+        return true;
+    });
+    std::size_t removed = 0;
+    for (const std::string& name : candidates) {
+        const pid_t pid = temporary_pid(name, prefix);
+        // A save of this process, or of one still running, may yet rename it.
+        if (pid == ::getpid() || process_runs(pid)) continue;
+        const std::filesystem::path path = dir / name;
+        auto file = fs.open_read(path);
+        if (!file) continue;
+        // A process of the same id on another machine sharing the folder
+        // still holds its lock while it writes.
+        const auto locked = fs.try_lock(file->get());
+        if (!locked || !*locked) continue;
+        const auto held = fs.fstat(file->get());
+        const auto named = fs.lstat(path);
+        if (!held || !named || !held->is_regular() || held->device != named->device || held->inode != named->inode) {
+            continue;
+        }
+        if (fs.remove_file(path)) ++removed;
+    }
+    return removed;
+}
 
 std::expected<std::optional<std::uint32_t>, IoError> inspect_destination(const FileSystem& fs,
                                                                          const std::filesystem::path& destination,
@@ -140,6 +196,7 @@ std::expected<void, IoError> atomic_replace(const FileSystem& fs, const std::fil
     const auto inspected = inspect_destination(fs, destination, noun);
     if (!inspected) return std::unexpected(inspected.error());
     const std::optional<std::uint32_t> permissions = *inspected;
+    remove_dead_temporaries(fs, destination, noun);
 
     // A fresh temporary sibling; a taken name moves on to the next one.
     std::filesystem::path temporary;
@@ -151,6 +208,9 @@ std::expected<void, IoError> atomic_replace(const FileSystem& fs, const std::fil
         if (created) {
             temporary = std::move(*name);
             file = std::move(*created);
+            // Held until the descriptor closes: tells a later save's clean-up,
+            // wherever it runs, that this temporary is still being written.
+            (void)fs.try_lock(file.get());
         } else if (created.error().kind != IoErrorKind::AlreadyExists) {
             return std::unexpected(
                 IoError::with_context(fmt::format("could not create a temporary {} file", noun), created.error()));

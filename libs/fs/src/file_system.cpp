@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ EntryStat to_entry_stat(const struct stat& st) {
     out.mode = st.st_mode;
     out.size = static_cast<std::uint64_t>(st.st_size);
     out.device = st.st_dev;
+    out.inode = st.st_ino;
     out.modified = std::chrono::sys_time<std::chrono::nanoseconds>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     return out;
@@ -224,6 +226,14 @@ std::expected<void, IoError> PosixFileSystem::touch_modified(const std::filesyst
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     if (::futimens(fd.get(), times) != 0) return os_failure();
     return {};
+}
+
+std::expected<bool, IoError> PosixFileSystem::try_lock(int fd) const {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return false;
+        if (errno != EINTR) return os_failure();
+    }
+    return true;
 }
 
 std::expected<void, IoError> PosixFileSystem::sync(int fd) const {

@@ -197,6 +197,17 @@ Check validate_motion_blur(const MotionBlur& blur) {
     return {};
 }
 
+Check check_fade(std::string_view name, std::int64_t value, std::int64_t duration) {
+    if (value < 0) {
+        return invalid(fmt::format("{} must be ≥ 0", name));
+    }
+    if (value > duration) {
+        return invalid(
+            fmt::format("{} ({} ticks) is longer than the clip ({} ticks)", name, value, duration));
+    }
+    return {};
+}
+
 Check check_pan(float v) {
     if (!in_range(v, -1.0F, 1.0F)) {
         return invalid(

@@ -20,7 +20,7 @@ std::string schema_or_error(const ReadResult<ProjectSchema>& r) {
     return r ? r->debug_string() : r.error().message;
 }
 
-constexpr const char* kRepr = "data did not match any variant of untagged enum Repr";
+constexpr const char* kRepr = "data did not match any form of a schema header (an object or a version number)";
 
 }  // namespace
 
@@ -61,10 +61,10 @@ TEST(DocumentHeader, TemplateHeaderReportsItsOwnMessages) {
     const Case cases[] = {
         {R"({"version": 2})", "missing field `kind`"},
         {"{}", "missing field `version`"},
-        {"2", "invalid type: integer `2`, expected struct ProjectSchema"},
+        {"2", "invalid type: integer `2`, expected a project schema object"},
         {R"([2, "tarvine.template", [], 0])", "invalid length 4, expected fewer elements in array"},
-        {"[]", "invalid length 0, expected struct ProjectSchema with 3 elements"},
-        {"[2]", "invalid length 1, expected struct ProjectSchema with 3 elements"},
+        {"[]", "invalid length 0, expected an array of 3 project schema fields"},
+        {"[2]", "invalid length 1, expected an array of 3 project schema fields"},
         {R"({"version": -1, "kind": "k"})", "invalid value: integer `-1`, expected u32"},
         {R"({"version": 2, "kind": 5})", "invalid type: integer `5`, expected a string"},
     };
@@ -108,7 +108,7 @@ TEST(DocumentHeader, OpeningRoadUpToTheRecords) {
          R"(ProjectSchema { version: 2, kind: "tarvine.project", extensions: ["x"] })"},
         {R"({"schema": {"version": 2, "kind": "tarvine.project"}})",
          R"(ProjectSchema { version: 2, kind: "tarvine.project", extensions: [] })"},
-        {R"({"schema": "2"})", std::string("invalid project file: invalid schema: ") + kRepr},
+        {R"({"schema": "2"})", std::string("invalid project file: invalid schema: ") + kRepr + " at line 1 column 12"},
         {R"({"schema": 0})", unsupported_prefix +
                                  R"(ProjectSchema { version: 0, kind: "tarvine.project", extensions: [] })" +
                                  expected_current},

@@ -124,18 +124,25 @@ TEST(ReadRules, FoundTextsAndFieldValueErrors) {
     }
 }
 
-TEST(ReadRules, FloatsRoundToTheNearestF32AndOverflowToInfinity) {
+TEST(ReadRules, FloatsRoundToTheNearestF32AndRefuseWhatOverflows) {
     EXPECT_EQ(*read_f32(json("16777217")), 16777216.0f);
     EXPECT_EQ(*read_f32(json("-16777217")), -16777216.0f);
     EXPECT_EQ(*read_f32(json("0.1")), 0.1f);
-    EXPECT_EQ(*read_f32(json("1e39")), std::numeric_limits<float>::infinity());
-    EXPECT_EQ(*read_f32(json("-1e39")), -std::numeric_limits<float>::infinity());
-    // Just above the largest f32, but nearer to it than to 2^128; the exact
-    // halfway point rounds to even, which is infinity.
+    // Just above the largest f32, but nearer to it than to 2^128, still reads
+    // as the largest; the exact halfway point rounds to even, which is
+    // infinity, and an infinity could never be saved again.
     EXPECT_EQ(*read_f32(json("3.4028235e38")), std::numeric_limits<float>::max());
     EXPECT_EQ(*read_f32(json("3.4028235677973362e38")), std::numeric_limits<float>::max());
-    EXPECT_EQ(*read_f32(json("3.4028235677973366e38")), std::numeric_limits<float>::infinity());
-    EXPECT_EQ(*read_f32(json("3.402823669209385e38")), std::numeric_limits<float>::infinity());
+    const std::pair<const char*, const char*> overflows[] = {
+        {"1e39", "1e39"},
+        {"-1e39", "-1e39"},
+        {"3.4028235677973366e38", "3.4028235677973366e38"},
+        {"1e308", "1e308"},
+    };
+    for (const auto& [text, found] : overflows) {
+        EXPECT_EQ(error_text(read_f32(json(text))),
+                  "invalid value: floating point `" + std::string(found) + "`, expected a finite 32-bit float");
+    }
     EXPECT_EQ(*read_f32(json("18446744073709551615")), 18446744073709551616.0f);
     EXPECT_TRUE(std::signbit(*read_f32(json("-0.0"))));
 }
@@ -182,8 +189,8 @@ TEST(ReadRules, RecordMapForm) {
         {R"({"e": 1})", "invalid type: integer `1`, expected a string"},
         {R"({"t": null, "v": 1})", "invalid type: null, expected i64"},
         {R"({"t": 1, "v": 1, "s": "x"})", "invalid type: string \"x\", expected f32"},
-        {R"("x")", "invalid type: string \"x\", expected struct Keyframe"},
-        {"null", "invalid type: null, expected struct Keyframe"},
+        {R"("x")", "invalid type: string \"x\", expected a keyframe object"},
+        {"null", "invalid type: null, expected a keyframe object"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_text(read_sample(json(c.json))), c.message) << c.json;
@@ -224,10 +231,10 @@ TEST(ReadRules, RecordArrayForm) {
         const char* message;
     };
     const Case cases[] = {
-        {"[]", "invalid length 0, expected struct Keyframe with 4 elements"},
-        {"[1]", "invalid length 1, expected struct Keyframe with 4 elements"},
+        {"[]", "invalid length 0, expected an array of 4 keyframe fields"},
+        {"[1]", "invalid length 1, expected an array of 4 keyframe fields"},
         // "e" has a default here, "s" does not: the position is that of "s".
-        {"[1, 2]", "invalid length 3, expected struct Keyframe with 4 elements"},
+        {"[1, 2]", "invalid length 3, expected an array of 4 keyframe fields"},
         {R"([1, 2, "linear", null, 5])", "invalid length 5, expected fewer elements in array"},
         {R"([1, "x", "linear", null, 5])", "invalid type: string \"x\", expected f32"},
     };
@@ -240,7 +247,7 @@ TEST(ReadRules, RecordArrayForm) {
     EXPECT_EQ(read_record(json("[]"), kOneShape, [](std::size_t, const JsonValue&) -> ReadResult<void> { return {}; })
                   .error()
                   .message,
-              "invalid length 0, expected struct Wrapper with 1 element");
+              "invalid length 0, expected an array of 1 wrapper field");
 }
 
 TEST(ReadRules, ValuesOfSeveralFormsAndVariantNames) {
@@ -252,8 +259,8 @@ TEST(ReadRules, ValuesOfSeveralFormsAndVariantNames) {
     };
     EXPECT_EQ(*read_untagged<float>(json("2.5"), "Param", keyframed, constant), 2.5f);
     EXPECT_EQ(*read_untagged<float>(json(R"({"t": 1, "v": 4})"), "Param", keyframed, constant), 4.0f);
-    EXPECT_EQ(read_untagged<float>(json(R"({"t": 10.0, "v": 4})"), "Param", keyframed, constant).error().message,
-              "data did not match any variant of untagged enum Param");
+    EXPECT_EQ(read_untagged<float>(json(R"({"t": 10.0, "v": 4})"), "a sample", keyframed, constant).error().message,
+              "data did not match any form of a sample");
 
     const std::string_view one[] = {"Video"};
     const std::string_view two[] = {"Media", "Generated"};

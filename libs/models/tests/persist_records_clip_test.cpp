@@ -82,7 +82,7 @@ TEST(ClipWriting, SkipRules) {
         {"adjust", [](Clip& c) { c.adjust.hue = Param<float>::keyframed({{0, 0.0F, {}, {}}}); }, true},
         {"adjust", [](Clip& c) { c.adjust.hue = Param<float>(-0.0F); }, false},
         {"styles", [](Clip& c) { c.styles.glow = LayerGlow{Rgba{}, 1.0F, 0.5F}; }, true},
-        {"fade_in", [](Clip& c) { c.fade_in = -5; }, true},
+        {"fade_in", [](Clip& c) { c.fade_in = 5; }, true},
         {"blend_mode", [](Clip& c) { c.blend_mode = BlendMode::Exclusion; }, true},
     };
     for (const Rule& r : rules) {
@@ -134,7 +134,7 @@ Clip full_clip() {
     c.volume = Param<float>(0.5F);
     c.pan = Param<float>(-1.0F);
     c.fade_in = 3;
-    c.fade_out = -5;
+    c.fade_out = 5;
     c.denoise = true;
     c.crop = Param<CropRect>(CropRect{0.1F, 0.1F, 0.8F, 0.8F});
     c.flip_h = true;
@@ -152,7 +152,7 @@ Clip full_clip() {
     c.filter = Filter{"warm", 0.8000001F};
     c.lut = Lut{"C:\\luts\\a.cube", 0.8F};
     c.adjust.brightness = Param<float>(0.2F);
-    c.adjust.vignette = Param<float>(-0.3F);
+    c.adjust.vignette = Param<float>(0.3F);
     c.animation_in = AnimationRef{"fade_in", 1.0000001F, 1.0F, 2.0F};
     c.animation_out = AnimationRef{"fade_out", 0.99999994F, 1.0F, 1.0F};
     c.animation_combo = AnimationRef{"wiggle", 2.0F, 0.5F, 1.0F};
@@ -182,15 +182,15 @@ TEST(ClipReading, DefaultsAndRequiredKeys) {
         {
             {R"({"timeline": [[0, [1, 1]], [1, [1, 1]]]})", "missing field `id`"},
             {(std::string(R"({"id": 1, "content": )") + kContent + "}").c_str(), "missing field `timeline`"},
-            {"\"clip\"", "invalid type: string \"clip\", expected struct Clip"},
-            {"5", "invalid type: integer `5`, expected struct Clip"},
+            {"\"clip\"", "invalid type: string \"clip\", expected a clip object"},
+            {"5", "invalid type: integer `5`, expected a clip object"},
         },
         read_clip);
     const std::string cases[][2] = {
         {clip_json(R"(, "freeze_frame": 1)"), "invalid type: integer `1`, expected a boolean"},
         {clip_json(R"(, "VOLUME": "loud")"), "ok"},
         {clip_json(R"(, "effects": null)"), "invalid type: null, expected a sequence"},
-        {clip_json(R"(, "motion_blur": null)"), "invalid type: null, expected struct MotionBlur"},
+        {clip_json(R"(, "motion_blur": null)"), "invalid type: null, expected a motion blur object"},
         {clip_json(R"(, "mask": null, "lut": null, "stabilize": null, "audio_role": null)"), "ok"},
         {clip_json(R"(, "audio_role": "voiceover")"), "ok"},
         {clip_json(R"(, "audio_role": {"voiceover": null})"), "ok"},
@@ -201,7 +201,7 @@ TEST(ClipReading, DefaultsAndRequiredKeys) {
         {clip_json(R"(, "audio_role": 2)"), "invalid type: integer `2`, expected string or map"},
         // The key first in byte order reports: "adjust" sorts before "id".
         {R"({"id": -1, "adjust": 5, "content": 1, "timeline": 1})",
-         "invalid type: integer `5`, expected struct ColorAdjustments"},
+         "invalid type: integer `5`, expected a color adjustments object"},
         {clip_json(R"(, "stabilize": "rec")"),
          "unknown variant `rec`, expected one of `recommended`, `smooth`, `max_smooth`"},
         {clip_json(R"(, "blend_mode": "Multiply")"),
@@ -221,7 +221,7 @@ TEST(ClipReading, DefaultsAndRequiredKeys) {
 TEST(ClipReading, ArrayForm) {
     const std::string two = std::string("[3, ") + kContent + "]";
     EXPECT_EQ(error_text(read_clip(json(two))),
-              "invalid length 2, expected struct Clip with 35 elements");
+              "invalid length 2, expected an array of 35 clip fields");
     const std::string three = std::string("[3, ") + kContent + ", " + kTimeline + "]";
     auto c = read_clip(json(three));
     ASSERT_TRUE(c) << error_text(c);
@@ -267,7 +267,7 @@ TEST(ClipReading, IdsRaiseTheirCounters) {
 TEST(LookReading, RecordsAndTheirErrors) {
     expect_cases({{"{}", "ok"},
                   {"[]", "ok"},
-                  {R"({"scale": [1]})", "data did not match any variant of untagged enum Param"}},
+                  {R"({"scale": [1]})", "data did not match any form of a parameter (a value or {\"kf\": [keyframes]})"}},
                  read_transform);
     EXPECT_EQ(*read_transform(json("[]")), AnimatedTransform{});
     expect_cases({{"{}", "ok"},
@@ -282,7 +282,7 @@ TEST(LookReading, RecordsAndTheirErrors) {
     EXPECT_EQ(read_motion_blur(json("[true]"))->enabled, true);
     expect_cases({{R"({"effect_id": "glow", "enabled": false})", "ok"},
                   {"{}", "missing field `effect_id`"},
-                  {"[]", "invalid length 0, expected struct EffectInstance with 4 elements"},
+                  {"[]", "invalid length 0, expected an array of 4 effect instance fields"},
                   {R"({"effect_id": "x", "params": {"a": 1}})", "invalid type: map, expected a sequence"},
                   {R"({"effect_id": "x", "params": [["a"]]})", "invalid length 1, expected a tuple of size 2"},
                   {R"({"effect_id": "x", "params": [[1, 2]]})", "invalid type: integer `1`, expected a string"}},
@@ -302,10 +302,10 @@ TEST(LookReading, RecordsAndTheirErrors) {
                   {R"({"strength": 1})", "missing field `rgb`"}},
                  read_chroma_key);
     expect_cases({{R"({"intensity": 0.5})", "missing field `id`"},
-                  {R"({"id": "warm", "intensity": null})", "data did not match any variant of untagged enum Param"}},
+                  {R"({"id": "warm", "intensity": null})", "data did not match any form of a parameter (a value or {\"kf\": [keyframes]})"}},
                  read_filter);
     EXPECT_EQ(read_filter(json(R"({"id": "warm"})"))->intensity, Param<float>(0.8F));
-    expect_cases({{"[]", "invalid length 0, expected struct Lut with 2 elements"},
+    expect_cases({{"[]", "invalid length 0, expected an array of 2 lut fields"},
                   {"{}", "missing field `path`"}},
                  read_lut);
     expect_cases({{R"({"id": "fade_in", "speed": 2})", "ok"},
@@ -314,7 +314,7 @@ TEST(LookReading, RecordsAndTheirErrors) {
     expect_cases({{R"({"left": 40, "right": 41, "transition_id": "crossfade", "duration": 12})", "ok"},
                   {R"({"left": 40, "right": 41, "transition_id": "crossfade"})", "missing field `duration`"},
                   {"{}", "missing field `left`"},
-                  {R"([40, 41, "crossfade"])", "invalid length 3, expected struct Transition with 4 elements"},
+                  {R"([40, 41, "crossfade"])", "invalid length 3, expected an array of 4 transition fields"},
                   {R"([40, 41, "crossfade", 12, 0])", "invalid length 5, expected fewer elements in array"},
                   {R"({"left": -1})", "invalid value: integer `-1`, expected u64"},
                   {R"({"left": 40.0})", "invalid type: floating point `40.0`, expected u64"},
@@ -325,8 +325,8 @@ TEST(LookReading, RecordsAndTheirErrors) {
                   {R"({"glow": null, "extra": 1})", "ok"},
                   {R"({"shadow": {"rgba": [0, 0, 0, 255], "blur": 1}})", "missing field `offset`"},
                   {R"({"shadow": {}})", "missing field `rgba`"},
-                  {R"({"glow": [[0, 0, 0, 255], 1]})", "invalid length 2, expected struct LayerGlow with 3 elements"},
-                  {R"({"outline": 3})", "invalid type: integer `3`, expected struct LayerOutline"},
+                  {R"({"glow": [[0, 0, 0, 255], 1]})", "invalid length 2, expected an array of 3 layer glow fields"},
+                  {R"({"outline": 3})", "invalid type: integer `3`, expected a layer outline object"},
                   {"[null, null, null, null, null]", "invalid length 5, expected fewer elements in array"}},
                  read_layer_styles);
     expect_cases({{"\"recommended\"", "ok"}, {R"({"smooth": 1})", "invalid type: integer `1`, expected unit"}},
@@ -374,8 +374,8 @@ TEST(TextStyleRecords, DefaultsWrittenFormAndErrors) {
                   {R"({"font": null})", "invalid type: null, expected a string"},
                   {R"({"stroke": {"rgba": [0, 0, 0, 255]}})", "missing field `width`"},
                   {R"({"stroke": {}})", "missing field `rgba`"},
-                  {R"({"stroke": "thin"})", "invalid type: string \"thin\", expected struct TextStroke"},
-                  {R"({"shadow": [[0, 0, 0, 255], 1]})", "invalid length 2, expected struct TextShadow with 3 elements"},
+                  {R"({"stroke": "thin"})", "invalid type: string \"thin\", expected a text stroke object"},
+                  {R"({"shadow": [[0, 0, 0, 255], 1]})", "invalid length 2, expected an array of 3 text shadow fields"},
                   {R"({"align_h": "center"})", "unknown variant `center`, expected one of `Left`, `Center`, `Right`"},
                   {R"({"align_h": {"Left": null}})", "ok"},
                   {R"({"align_h": 1})", "invalid type: integer `1`, expected string or map"},
@@ -402,15 +402,15 @@ TEST(GeneratorRecords, FormsAndErrors) {
                   {"\"Text\"", "unknown variant `Text`, expected " + names},
                   {"\"text\"", "unknown variant `text`, expected " + names},
                   {R"({"Text": {"style": {}}})", "missing field `content`"},
-                  {R"({"Text": ["Hi"]})", "invalid type: sequence, expected struct variant Tagged::Text"},
+                  {R"({"Text": ["Hi"]})", "invalid type: sequence, expected an object of the Text fields"},
                   {R"({"Shape": {"rgba": [0, 0, 0, 255]}})", "missing field `shape`"},
-                  {R"({"Shape": {"shape": "Star"}})", "invalid type: unit variant, expected struct variant"},
+                  {R"({"Shape": {"shape": "Star"}})", "invalid type: a variant name without fields, expected an object of the variant's fields"},
                   {R"({"Shape": {"shape": {"Polygon": {}}}})", "missing field `sides`"},
                   {R"({"Shape": {"shape": {"Polygon": {"sides": 6}, "Star": {"points": 5}}}})",
                    "invalid value: map, expected map with a single key"},
                   {R"({"Shape": {"shape": {"Path": {"points": [], "closed": 1}}}})",
                    "invalid type: integer `1`, expected a boolean"},
-                  {R"({"Shape": {"shape": "Path"}})", "invalid type: unit variant, expected newtype variant"},
+                  {R"({"Shape": {"shape": "Path"}})", "invalid type: a variant name without fields, expected the variant's value"},
                   {R"({"Shape": {"shape": "Rectangle", "stroke": {"rgba": [0, 0, 0, 255]}}})",
                    "missing field `width`"},
                   {R"({"Text": {"content": "a"}, "Effect": null})", "invalid length 2, expected fewer elements in map"},
@@ -428,7 +428,7 @@ TEST(GeneratorRecords, FormsAndErrors) {
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (Shape{shape::Path{ShapePath{{}, true}}}));
     EXPECT_EQ(error_text(read_shape(json(R"({"Path": [[[[0, 0], [0, 0]]], true]})"))),
-              "invalid length 2, expected struct ShapePathPoint with 3 elements");
+              "invalid length 2, expected an array of 3 shape path point fields");
     EXPECT_EQ(*read_shape(json(R"({"Heart": null})")), Shape{shape::Heart{}});
     EXPECT_EQ(*read_shape(json(R"({"Star": {"points": 5}})")), (Shape{shape::Star{5, 0.5F}}));
 }
@@ -456,10 +456,10 @@ TEST(ClipSourceRecords, FormsAndErrors) {
     EXPECT_GE(MediaId::peek_counter(), 5U);
     expect_cases({{R"({"Media": {"source": [[0, [1, 1]], [1, [1, 1]]]}})", "missing field `media`"},
                   {R"({"Media": {"media": 4}})", "missing field `source`"},
-                  {R"({"Media": [4]})", "invalid type: sequence, expected struct variant"},
-                  {R"({"Media": 5})", "invalid type: integer `5`, expected struct variant"},
-                  {"\"Media\"", "invalid type: unit variant, expected struct variant"},
-                  {"\"Generated\"", "invalid type: unit variant, expected newtype variant"},
+                  {R"({"Media": [4]})", "invalid type: sequence, expected an object of the variant's fields"},
+                  {R"({"Media": 5})", "invalid type: integer `5`, expected an object of the variant's fields"},
+                  {"\"Media\"", "invalid type: a variant name without fields, expected an object of the variant's fields"},
+                  {"\"Generated\"", "invalid type: a variant name without fields, expected the variant's value"},
                   {"null", "invalid type: null, expected string or map"},
                   {"\"Title\"", "unknown variant `Title`, expected `Media` or `Generated`"},
                   {R"({"Media": 1, "Generated": 2})", "invalid value: map, expected map with a single key"},
@@ -480,7 +480,7 @@ TEST(ClipSourceRecords, FormsAndErrors) {
     const Replaceable slot{3, SlotMedia::AudioOnly, std::nullopt};
     EXPECT_EQ(*read_replaceable(json(R"([3, "audio_only"])")), slot);
     expect_cases({{R"({"accepts": "image_only"})", "missing field `order`"},
-                  {"[]", "invalid length 0, expected struct Replaceable with 3 elements"},
+                  {"[]", "invalid length 0, expected an array of 3 replaceable fields"},
                   {R"({"order": 1, "accepts": "VideoOnly"})",
                    "unknown variant `VideoOnly`, expected one of `any`, `video_only`, `image_only`, `audio_only`"},
                   {R"({"order": 1, "accepts": null})", "invalid type: null, expected string or map"},

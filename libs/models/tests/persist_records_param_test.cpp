@@ -9,7 +9,7 @@ using namespace records_test;
 
 namespace {
 
-constexpr std::string_view kParamError = "data did not match any variant of untagged enum Param";
+constexpr std::string_view kParamError = "data did not match any form of a parameter (a value or {\"kf\": [keyframes]})";
 
 template <class T>
 std::string read_text(std::string_view text) {
@@ -172,9 +172,9 @@ TEST(TimeReading, FormsAndErrors) {
         {R"({"num": 2147483648, "den": 1})", "invalid value: integer `2147483648`, expected i32"},
         {R"({"den": 1})", "missing field `num`"},
         {"{}", "missing field `num`"},
-        {"[30]", "invalid length 1, expected struct Rational with 2 elements"},
+        {"[30]", "invalid length 1, expected an array of 2 rational fields"},
         {"[30, 1, 1]", "invalid length 3, expected fewer elements in array"},
-        {"\"30/1\"", "invalid type: string \"30/1\", expected struct Rational"},
+        {"\"30/1\"", "invalid type: string \"30/1\", expected a rational object"},
     };
     for (const Case& c : rationals) {
         EXPECT_EQ(error_text(read_rational(json(c.text))), c.want) << c.text;

@@ -257,7 +257,7 @@ TEST(ProjectRecords, ReadingRulesOfTheDocumentRecords) {
         {R"({"id": 7, "path": 5})", "invalid type: integer `5`, expected path string"},
         {R"({"width": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
         {R"({"width": 1920.0})", "invalid type: floating point `1920.0`, expected u32"},
-        {R"([7, "a", 1, 1, [30, 1], [1, [30, 1]]])", "invalid length 6, expected struct MediaSource with 8 elements"},
+        {R"([7, "a", 1, 1, [30, 1], [1, [30, 1]]])", "invalid length 6, expected an array of 8 media source fields"},
         {R"([7, "a", 1, 1, [30, 1], [1, [30, 1]], true])", "ok"},
     };
     for (const Case& c : media_cases) {
@@ -274,8 +274,8 @@ TEST(ProjectRecords, ReadingRulesOfTheDocumentRecords) {
         {R"({"kind": {"Video": 1}})", "invalid type: integer `1`, expected unit"},
         {R"({"kind": {"Video": null, "Audio": null}})", "invalid value: map, expected map with a single key"},
         {R"({"kind": 0})", "invalid type: integer `0`, expected string or map"},
-        {R"([1, "Video", "", true, false, false, false])", "invalid length 9, expected struct Track with 11 elements"},
-        {R"([1, "Video", ""])", "invalid length 3, expected struct Track with 11 elements"},
+        {R"([1, "Video", "", true, false, false, false])", "invalid length 9, expected an array of 11 track fields"},
+        {R"([1, "Video", ""])", "invalid length 3, expected an array of 11 track fields"},
         {R"([1, "Video", "", true, false, false, false, false, false, []])", "ok"},
     };
     for (const Case& c : track_cases) {
@@ -303,7 +303,7 @@ TEST(ProjectRecords, ReadingRulesOfTheDocumentRecords) {
         {R"({"markers": [{"id": 1, "tick": [90, [30, 1]], "name": ""}]})", "missing field `color`"},
         {R"({"markers": [{"id": 1, "tick": [90, [30, 1]], "name": "", "color": "Teal"}]})",
          "unknown variant `Teal`, expected one of `teal`, `blue`, `purple`, `pink`, `red`, `orange`, `yellow`, `green`"},
-        {R"({"markers": [[1, [90, [30, 1]], ""]]})", "invalid length 3, expected struct Marker with 4 elements"},
+        {R"({"markers": [[1, [90, [30, 1]], ""]]})", "invalid length 3, expected an array of 4 marker fields"},
     };
     for (const Case& c : timeline_cases) {
         EXPECT_EQ(error_text(read_timeline(json(c.text))), c.want) << c.text;
@@ -336,8 +336,8 @@ TEST(ProjectRecords, RootKeys) {
     EXPECT_EQ(error_text(read_project(json(R"({"schema": 2, "id": 1, "name": "n", "metadata": {}, "media": {}})"))),
               "invalid type: map, expected a sequence");
     EXPECT_EQ(error_text(read_project(json(R"([2, 1, "n", {}, []])"))),
-              "invalid length 5, expected struct Project with 6 elements");
-    EXPECT_EQ(error_text(read_project(json("3"))), "invalid type: integer `3`, expected struct Project");
+              "invalid length 5, expected an array of 6 project fields");
+    EXPECT_EQ(error_text(read_project(json("3"))), "invalid type: integer `3`, expected a project object");
     auto media = read_project(json(R"({"schema": 2, "id": 1, "name": "n", "metadata": {}, "media": [)"
                                    R"([7, {"id": 9, "path": "a", "width": 1, "height": 1, "frame_rate": [1, 1], "duration": [1, [1, 1]], "has_audio": true}],)"
                                    R"([7, {"id": 7, "path": "b", "width": 1, "height": 1, "frame_rate": [1, 1], "duration": [1, [1, 1]], "has_audio": true}]],)"
@@ -412,8 +412,9 @@ TEST(ProjectReferences, MainTrackAndOrderInvariantsHoldAfterLoad) {
 
 TEST(ProjectReferences, ErrorsReachTheUserAsInvalidProjectFile) {
     EXPECT_EQ(load_error(with_timeline("[]", "[]", "[[1]]")),
-              "invalid project file: invalid length 1, expected a tuple of size 2");
-    EXPECT_EQ(load_error(R"({"schema": 2, "id": 1})"), "invalid project file: missing field `name`");
+              "invalid project file: invalid length 1, expected a tuple of size 2 at line 1 column 183");
+    EXPECT_EQ(load_error(R"({"schema": 2, "id": 1})"),
+              "invalid project file: missing field `name` at line 1 column 1");
 }
 
 }  // namespace

@@ -199,13 +199,13 @@ TEST_F(BundleTest, ManifestErrors) {
         {{manifest(R"({"format_version": 1, "name": null, "min_schema_version": 2})")},
          "invalid project file: bad bundle manifest: invalid type: null, expected a string"},
         {{manifest(R"([1, "x"])")},
-         "invalid project file: bad bundle manifest: invalid length 2, expected struct BundleManifest "
-         "with 3 elements"},
+         "invalid project file: bad bundle manifest: invalid length 2, expected an array of 3 bundle "
+         "manifest fields"},
         {{manifest(R"([1, "x", 2, 4])")},
          "invalid project file: bad bundle manifest: invalid length 4, expected fewer elements in array"},
         {{manifest(R"("bundle")")},
-         "invalid project file: bad bundle manifest: invalid type: string \"bundle\", expected struct "
-         "BundleManifest"},
+         "invalid project file: bad bundle manifest: invalid type: string \"bundle\", expected a bundle "
+         "manifest object"},
     };
     for (const Case& c : cases) {
         write_tar(bundle_, c.members);

@@ -117,13 +117,13 @@ TEST_F(TemplateFileTest, SchemaGate) {
 
 TEST_F(TemplateFileTest, LoadErrors) {
     put(R"({"schema_version": {"version": 2, "kind": "tarvine.template"}, "id": 1})");
-    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `schema`");
+    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `schema` at line 1 column 1");
 
     put(R"({"schema": {"version": 2, "kind": "tarvine.template"}, "meta": {"name": "x"}})");
-    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `id`");
+    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `id` at line 1 column 1");
 
     put(R"({"schema": {"version": 2, "kind": "tarvine.template"}, "id": 1})");
-    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `meta`");
+    EXPECT_EQ(from_json(path_).error().message(), "invalid project file: missing field `meta` at line 1 column 1");
 
     put("{\"schema\": ");
     EXPECT_EQ(from_json(path_).error().message(),
@@ -179,7 +179,7 @@ TEST(TemplateMetaReading, DefaultsFormsAndErrors) {
     const Case cases[] = {
         {R"({"name": null})", "invalid type: null, expected a string"},
         {R"({})", "missing field `name`"},
-        {R"([])", "invalid length 0, expected struct TemplateMeta with 6 elements"},
+        {R"([])", "invalid length 0, expected an array of 6 template meta fields"},
         {R"(["a", null, "other", [], null, null, 1])", "invalid length 7, expected fewer elements in array"},
         {R"({"name": "T", "category": "Wedding"})",
          "unknown variant `Wedding`, expected one of `trending`, `travel`, `lifestyle`, `birthday`, "
@@ -188,7 +188,7 @@ TEST(TemplateMetaReading, DefaultsFormsAndErrors) {
         {R"({"name": "T", "category": {}})", "invalid value: map, expected map with a single key"},
         {R"({"name": "T", "category": null})", "invalid type: null, expected string or map"},
         {R"({"name": "T", "tags": null})", "invalid type: null, expected a sequence"},
-        {R"("Trip")", "invalid type: string \"Trip\", expected struct TemplateMeta"},
+        {R"("Trip")", "invalid type: string \"Trip\", expected a template meta object"},
     };
     for (const Case& c : cases) {
         auto m = meta(c.json);

@@ -65,7 +65,7 @@ ReadResult<ProjectSchema> read_schema_record(const JsonValue& v) {
 }
 
 ReadResult<ProjectSchema> read_schema_value(const JsonValue& v) {
-    return read_untagged<ProjectSchema>(v, "Repr", read_schema_record,
+    return read_untagged<ProjectSchema>(v, "a schema header (an object or a version number)", read_schema_record,
                                         [](const JsonValue& x) -> ReadResult<ProjectSchema> {
                                             auto version = read_u32(x);
                                             if (!version) {
@@ -111,7 +111,7 @@ void unwrap_legacy_document(JsonValue& root) {
     }
 }
 
-std::expected<ProjectSchema, ModelError> read_schema(const JsonValue& root) {
+std::expected<ProjectSchema, ModelError> read_schema(const JsonValue& root, std::string_view text) {
     const JsonValue* value = root.find("schema");
     if (value == nullptr) {
         value = root.find("schema_version");
@@ -121,7 +121,8 @@ std::expected<ProjectSchema, ModelError> read_schema(const JsonValue& root) {
     }
     auto schema = read_schema_value(*value);
     if (!schema) {
-        return std::unexpected(ModelError::invalid_project_file("invalid schema: " + schema.error().message));
+        return std::unexpected(ModelError::invalid_project_file("invalid schema: " + schema.error().message +
+                                                                place_text(text, schema.error().offset)));
     }
     return std::move(*schema);
 }
@@ -154,7 +155,7 @@ std::expected<ProjectDocument, ModelError> open_project_document(std::string_vie
     }
     ProjectDocument doc{std::move(*parsed), {}};
     unwrap_legacy_document(doc.root);
-    auto schema = read_schema(doc.root);
+    auto schema = read_schema(doc.root, text);
     if (!schema) {
         return std::unexpected(std::move(schema.error()));
     }

@@ -170,6 +170,15 @@ private:
 
     bool value(JsonValue& out) {
         skip_ws();
+        const std::size_t start = index();
+        if (!bare_value(out)) {
+            return false;
+        }
+        out.set_offset(start);
+        return true;
+    }
+
+    bool bare_value(JsonValue& out) {
         if (p_ == end_) {
             return fail_peek(Code::EofWhileParsingValue);
         }
@@ -594,6 +603,21 @@ private:
 };
 
 }  // namespace
+
+std::string place_text(std::string_view text, std::size_t offset) {
+    if (offset == JsonValue::kNoOffset || offset >= text.size()) {
+        return {};
+    }
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return fmt::format(" at line {} column {}", line, offset - line_start + 1);
+}
 
 std::expected<JsonValue, JsonSyntaxError> parse_json(std::string_view text) {
     Parser parser(text);

@@ -65,6 +65,13 @@ std::expected<void, ModelError> repair_project_references(Project& p) {
                     fmt::format("clip {} is on two tracks ({} and {})", clip_key.value,
                                 it->second.value, key.value)));
             }
+            // Nothing could play, relink or show such a clip; which file it
+            // meant is lost, so the file is refused rather than guessed at.
+            if (const auto* media = clip.media_source(); media != nullptr && !p.media.contains(media->media)) {
+                return std::unexpected(ModelError::invalid_project_file(
+                    fmt::format("clip {} plays media {}, which is not in the project's media pool",
+                                clip_key.value, media->media.value)));
+            }
         }
     }
     // The index is derived data: a stale copy would hide clips from every
@@ -108,7 +115,7 @@ std::expected<Project, ModelError> decode_project_document(std::string_view text
     }
     auto project = read_project(doc->root);
     if (!project) {
-        return std::unexpected(to_model_error(project.error()));
+        return std::unexpected(to_model_error(project.error(), text));
     }
     project->schema = std::move(doc->schema);
     if (auto r = repair_project_references(*project); !r) {

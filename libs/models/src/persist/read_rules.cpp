@@ -8,6 +8,7 @@
 #include "tarvine/core/float_text.hpp"
 #include "tarvine/core/number_format.hpp"
 #include "tarvine/models/persist/debug_text.hpp"
+#include "tarvine/models/persist/json_parser.hpp"
 
 namespace tarvine::models::persist {
 
@@ -80,7 +81,7 @@ ReadError invalid_type_text(std::string_view found, std::string_view expected) {
 }
 
 ReadError invalid_type(const JsonValue& found, std::string_view expected) {
-    return invalid_type_text(found_text(found), expected);
+    return placed(invalid_type_text(found_text(found), expected), found);
 }
 
 ReadError invalid_value_text(std::string_view found, std::string_view expected) {
@@ -88,7 +89,7 @@ ReadError invalid_value_text(std::string_view found, std::string_view expected) 
 }
 
 ReadError invalid_value(const JsonValue& found, std::string_view expected) {
-    return invalid_value_text(found_text(found), expected);
+    return placed(invalid_value_text(found_text(found), expected), found);
 }
 
 ReadError invalid_length(std::size_t n, std::string_view expected) {
@@ -96,21 +97,26 @@ ReadError invalid_length(std::size_t n, std::string_view expected) {
 }
 
 ReadError unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
+    // The name comes from the file: shown bounded and escaped.
     if (variants.empty()) {
-        return {fmt::format("unknown variant `{}`, there are no variants", name)};
+        return {fmt::format("unknown variant `{}`, there are no variants", debug_escaped(name))};
     }
-    return {fmt::format("unknown variant `{}`, expected {}", name, name_list(variants))};
+    return {fmt::format("unknown variant `{}`, expected {}", debug_escaped(name), name_list(variants))};
 }
 
 ReadError unknown_field(std::string_view key, std::span<const std::string_view> fields) {
     if (fields.empty()) {
-        return {fmt::format("unknown field `{}`, there are no fields", key)};
+        return {fmt::format("unknown field `{}`, there are no fields", debug_escaped(key))};
     }
-    return {fmt::format("unknown field `{}`, expected {}", key, name_list(fields))};
+    return {fmt::format("unknown field `{}`, expected {}", debug_escaped(key), name_list(fields))};
 }
 
-ReadError no_matching_form(std::string_view name) {
-    return {fmt::format("data did not match any variant of untagged enum {}", name)};
+ReadError no_matching_form(std::string_view what) {
+    return {fmt::format("data did not match any form of {}", what)};
+}
+
+ModelError to_model_error(const ReadError& e, std::string_view text) {
+    return ModelError::invalid_project_file(e.message + place_text(text, e.offset));
 }
 
 ReadError id_out_of_range(const JsonValue& v) {
@@ -141,8 +147,32 @@ ReadResult<std::int64_t> read_i64(const JsonValue& v) { return read_integer<std:
 ReadResult<float> read_f32(const JsonValue& v) {
     if (const auto* u = v.get_if<std::uint64_t>()) return static_cast<float>(*u);
     if (const auto* i = v.get_if<std::int64_t>()) return static_cast<float>(*i);
-    if (const auto* d = v.get_if<double>()) return core::nearest_f32(*d);
+    if (const auto* d = v.get_if<double>()) {
+        // An infinity could never be saved again: refuse it here, where the
+        // file can still be mended, not at the next save.
+        const float f = core::nearest_f32(*d);
+        if (!std::isfinite(f)) return std::unexpected(invalid_value(v, kFiniteF32));
+        return f;
+    }
     return std::unexpected(invalid_type(v, "f32"));
+}
+
+const JsonValue* find_f32_overflow(const JsonValue& v) {
+    switch (v.kind()) {
+        case JsonValue::Kind::Float:
+            return std::isfinite(core::nearest_f32(*v.get_if<double>())) ? nullptr : &v;
+        case JsonValue::Kind::Array:
+            for (const JsonValue& e : *v.get_if<JsonArray>()) {
+                if (const JsonValue* bad = find_f32_overflow(e)) return bad;
+            }
+            return nullptr;
+        case JsonValue::Kind::Object:
+            for (const JsonMember& m : *v.get_if<JsonObject>()) {
+                if (const JsonValue* bad = find_f32_overflow(m.value)) return bad;
+            }
+            return nullptr;
+        default: return nullptr;
+    }
 }
 
 std::size_t field_index(const RecordShape& shape, std::string_view key) {
@@ -152,8 +182,33 @@ std::size_t field_index(const RecordShape& shape, std::string_view key) {
     return kSkipField;
 }
 
+namespace {
+
+// "EffectInstance" -> "effect instance".
+std::string record_words(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!out.empty()) out.push_back(' ');
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string record_text(const RecordShape& shape) {
+    const std::string words = record_words(shape.name);
+    const bool vowel = !words.empty() && std::string_view("aeiou").find(words.front()) != std::string_view::npos;
+    return fmt::format("{} {} object", vowel ? "an" : "a", words);
+}
+
 std::string struct_with_elements(const RecordShape& shape) {
-    return struct_with_elements(shape.name, shape.fields.size());
+    const std::size_t n = shape.fields.size();
+    return fmt::format("an array of {} {} field{}", n, record_words(shape.name), n == 1 ? "" : "s");
 }
 
 std::string struct_with_elements(std::string_view name, std::size_t fields) {

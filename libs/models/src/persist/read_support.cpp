@@ -21,6 +21,7 @@ bool number_to_f32(const JsonValue& v, float& out) {
         case JsonValue::Kind::Signed: out = static_cast<float>(*v.get_if<std::int64_t>()); return true;
         case JsonValue::Kind::Float: {
             auto f = read_f32(v);
+            if (!f) return false;
             out = *f;
             return true;
         }

@@ -3,7 +3,11 @@
 #include <array>
 
 #include "read_support.hpp"
+#include "tarvine/models/generator_rules.hpp"
+#include "tarvine/models/look_rules.hpp"
 #include "tarvine/models/persist/records.hpp"
+#include "tarvine/models/speed_curve.hpp"
+#include "tarvine/models/validators.hpp"
 
 namespace tarvine::models::persist {
 
@@ -223,6 +227,84 @@ ReadResult<Replaceable> read_replaceable(const JsonValue& v) {
     return finish(std::move(ok), r);
 }
 
+namespace {
+
+// Every value of a parameter: its constant or each keyframe's.
+template <class T, class F>
+std::expected<void, ModelError> each_value(const Param<T>& p, F&& check) {
+    if (const T* c = p.constant_value()) {
+        return check(*c);
+    }
+    for (const Keyframe<T>& k : *p.keyframes()) {
+        if (auto ok = check(k.value); !ok) return ok;
+    }
+    return {};
+}
+
+// A clip holds only what the edits would let it hold: a file that opens can
+// then be played, edited and saved like any other project. Each rule is the
+// edit's own, with its message, placed at the field's value in the file.
+Read<void> check_clip(const Clip& c, const JsonValue& v) {
+    const auto field_value = [&](std::string_view key) -> const JsonValue& {
+        if (const JsonValue* f = v.find(key)) return *f;
+        if (const auto* a = v.get_if<JsonArray>()) {
+            for (std::size_t i = 0; i < kClipKeys.size() && i < a->size(); ++i) {
+                if (kClipKeys[i] == key) return (*a)[i];
+            }
+        }
+        return v;
+    };
+    const auto refuse = [&](std::string_view key, const ModelError& e) {
+        return Fail(placed(ReadError{e.message()}, field_value(key)));
+    };
+    const auto check = [&](std::string_view key, std::expected<void, ModelError> r) -> Read<void> {
+        if (!r) return refuse(key, r.error());
+        return {};
+    };
+    const auto bad_range = ModelError(model_error::InvalidTimeRange{});
+
+    if (c.timeline.start.value < 0 || c.timeline.duration.value < 1) {
+        return refuse("timeline", bad_range);
+    }
+    if (const auto* media = c.media_source()) {
+        if (media->source.duration.value < 1) return refuse("content", bad_range);
+        if (media->source.start.value < 0) return refuse("content", ModelError(model_error::SourceOutOfBounds{}));
+    } else if (const Generator* g = c.generator(); g != nullptr && g->get<generator::Sticker>() == nullptr) {
+        // Sticker names are left to the catalogue of the build that shows them.
+        if (auto r = check("content", validate_generator(*g)); !r) return r;
+    }
+    if (c.speed.num <= 0 || c.speed.den <= 0) {
+        return refuse("speed", ModelError::invalid_parameter("speed must be positive"));
+    }
+    const auto transform = [&](auto&& param, auto&& rule) { return check("transform", each_value(param, rule)); };
+    for (auto r : {transform(c.transform.position, check_position), transform(c.transform.anchor_point, check_anchor),
+                   transform(c.transform.scale, check_scale), transform(c.transform.rotation, check_rotation),
+                   transform(c.transform.opacity, check_opacity)}) {
+        if (!r) return r;
+    }
+    if (auto r = check("speed_curve", validate_speed_curve(c.speed_curve)); !r) return r;
+    if (auto r = check("volume", each_value(c.volume, check_volume)); !r) return r;
+    if (auto r = check("pan", each_value(c.pan, check_pan)); !r) return r;
+    if (auto r = check("fade_in", check_fade("fade_in", c.fade_in, c.timeline.duration.value)); !r) return r;
+    if (auto r = check("fade_out", check_fade("fade_out", c.fade_out, c.timeline.duration.value)); !r) return r;
+    if (auto r = check("crop", each_value(c.crop, validate_crop)); !r) return r;
+    if (auto r = check("motion_blur", validate_motion_blur(c.motion_blur)); !r) return r;
+    if (c.mask) {
+        if (auto r = check("mask", validate_mask(*c.mask)); !r) return r;
+    }
+    if (c.chroma_key) {
+        if (auto r = check("chroma_key", validate_chroma_key(c.chroma_key->strength, c.chroma_key->shadow)); !r) {
+            return r;
+        }
+    }
+    if (c.lut) {
+        if (auto r = check("lut", validate_lut(*c.lut)); !r) return r;
+    }
+    return check("adjust", validate_color_adjustments(c.adjust));
+}
+
+}  // namespace
+
 ReadResult<Clip> read_clip(const JsonValue& v) {
     Clip c{};
     static const Layout shape{"Clip", kClipKeys, required_bits({0, 1, 2})};
@@ -271,6 +353,9 @@ ReadResult<Clip> read_clip(const JsonValue& v) {
             default: return assign(read_bool(f), c.text_editable);
         }
     });
+    if (ok) {
+        ok = check_clip(c, v);
+    }
     return finish(std::move(ok), c);
 }
 

@@ -295,11 +295,11 @@ ReadResult<Shape> read_shape(const JsonValue& v) {
             case 0: return Shape{shape::Rectangle{}};
             case 1: return Shape{shape::Ellipse{}};
             case 2:
-            case 3: return Fail(invalid_type_text("unit variant", "struct variant"));
+            case 3: return Fail(invalid_type_text("a variant name without fields", "an object of the variant's fields"));
             case 4: return Shape{shape::Line{}};
             case 5: return Shape{shape::Arrow{}};
             case 6: return Shape{shape::Heart{}};
-            default: return Fail(invalid_type_text("unit variant", "newtype variant"));
+            default: return Fail(invalid_type_text("a variant name without fields", "the variant's value"));
         }
     }
     if (const auto* o = v.get_if<JsonObject>()) {
@@ -314,7 +314,7 @@ ReadResult<Shape> read_shape(const JsonValue& v) {
         switch (*i) {
             case 2: {
                 if (m.value.get_if<JsonObject>() == nullptr) {
-                    return Fail(invalid_type(m.value, "struct variant"));
+                    return Fail(invalid_type(m.value, "an object of the variant's fields"));
                 }
                 shape::Polygon p;
                 auto ok = read_record(m.value, polygon_layout(),
@@ -329,7 +329,7 @@ ReadResult<Shape> read_shape(const JsonValue& v) {
             }
             case 3: {
                 if (m.value.get_if<JsonObject>() == nullptr) {
-                    return Fail(invalid_type(m.value, "struct variant"));
+                    return Fail(invalid_type(m.value, "an object of the variant's fields"));
                 }
                 shape::Star p;
                 auto ok = read_record(
@@ -497,7 +497,7 @@ ReadResult<Generator> read_generator(const JsonValue& v) {
                 return unit_generator(*i);
             }
             if (m.value.get_if<JsonObject>() == nullptr) {
-                return Fail(invalid_type(m.value, "struct variant Tagged::" + std::string(m.key)));
+                return Fail(invalid_type(m.value, "an object of the " + std::string(m.key) + " fields"));
             }
             return read_generator_payload(*i, m.value);
         }();
@@ -515,7 +515,7 @@ ReadResult<ClipSource> read_clip_source(const JsonValue& v) {
         if (!i) {
             return Fail(std::move(i.error()));
         }
-        return Fail(invalid_type_text("unit variant", *i == 0 ? "struct variant" : "newtype variant"));
+        return Fail(invalid_type_text("a variant name without fields", *i == 0 ? "an object of the variant's fields" : "the variant's value"));
     }
     if (const auto* o = v.get_if<JsonObject>()) {
         if (o->size() != 1) {
@@ -534,7 +534,7 @@ ReadResult<ClipSource> read_clip_source(const JsonValue& v) {
             return ClipSource{std::move(*g)};
         }
         if (m.value.get_if<JsonObject>() == nullptr) {
-            return Fail(invalid_type(m.value, "struct variant"));
+            return Fail(invalid_type(m.value, "an object of the variant's fields"));
         }
         clip_source::Media media;
         auto ok = read_record(m.value, media_layout(),

@@ -385,6 +385,11 @@ bool read_keyframed(const JsonValue& v, Param<T>& out) {
 
 template <ParamValueType T>
 ReadResult<Param<T>> read_param(const JsonValue& v) {
+    // The forms below only say whether they read; a number that no f32 can
+    // hold is named here, or it would hide behind "no form matched".
+    if (const JsonValue* bad = find_f32_overflow(v)) {
+        return Fail(invalid_value(*bad, kFiniteF32));
+    }
     Param<T> p;
     if (read_keyframed(v, p)) {
         return p;
@@ -393,7 +398,7 @@ ReadResult<Param<T>> read_param(const JsonValue& v) {
     if (read_constant(v, c)) {
         return Param<T>(c);
     }
-    return Fail(no_matching_form("Param"));
+    return Fail(placed(no_matching_form("a parameter (a value or {\"kf\": [keyframes]})"), v));
 }
 
 template ReadResult<Param<float>> read_param(const JsonValue&);

@@ -64,18 +64,6 @@ std::int64_t source_length(const clip_source::Media& media, core::Rational rate)
     return core::RationalTime::rescale(media.source.duration.value, media.source.duration.rate, rate);
 }
 
-std::expected<void, ModelError> check_fade(std::string_view name, std::int64_t value,
-                                           std::int64_t duration) {
-    if (value < 0) {
-        return invalid(fmt::format("{} must be ≥ 0", name));
-    }
-    if (value > duration) {
-        return invalid(
-            fmt::format("{} ({} ticks) is longer than the clip ({} ticks)", name, value, duration));
-    }
-    return {};
-}
-
 std::expected<void, ModelError> check_no_overlap(const Track& track, const Clip& clip,
                                                  std::int64_t length, core::Rational rate) {
     const core::TimeRange range{clip.timeline.start, {length, rate}};

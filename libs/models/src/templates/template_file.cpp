@@ -220,7 +220,7 @@ std::expected<Template, ModelError> from_json(const std::filesystem::path& path)
     }
     // No legacy root and no filling of an empty kind: a template is gated
     // on its header exactly as written.
-    auto schema = persist::read_schema(*root);
+    auto schema = persist::read_schema(*root, *text);
     if (!schema) {
         return std::unexpected(schema.error());
     }
@@ -229,7 +229,7 @@ std::expected<Template, ModelError> from_json(const std::filesystem::path& path)
     }
     auto t = read_template(*root);
     if (!t) {
-        return std::unexpected(persist::to_model_error(t.error()));
+        return std::unexpected(persist::to_model_error(t.error(), *text));
     }
     // A template becomes the user's project when it is filled: its
     // references are held to the same standard as a project's.

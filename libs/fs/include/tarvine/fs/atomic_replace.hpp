@@ -31,6 +31,15 @@ namespace tarvine::fs {
 [[nodiscard]] std::expected<std::optional<std::uint32_t>, IoError> inspect_destination(
     const FileSystem& fs, const std::filesystem::path& destination, std::string_view noun);
 
+// Removes the temporary siblings ".tarvine-{noun}-tmp-<pid>-<n>" that saves
+// beside `destination` left when they were killed between creating the file
+// and renaming it: only regular files of exactly that name form whose
+// process no longer runs and whose lock (held by a save while it writes) is
+// free. Everything else in the folder is left alone. Best effort, silent;
+// returns how many were removed. atomic_replace runs it before every save.
+std::size_t remove_dead_temporaries(const FileSystem& fs, const std::filesystem::path& destination,
+                                    std::string_view noun);
+
 // The next sibling name for `role` ("tmp", "backup") in the destination's
 // directory ("." for a bare file name). Every call takes a new number.
 [[nodiscard]] std::expected<std::filesystem::path, IoError> sibling_path(const std::filesystem::path& destination,

@@ -24,6 +24,7 @@ struct EntryStat {
     // The file system the entry lives on: a folder on another device than
     // its parent is the root of a mounted volume.
     dev_t device = 0;
+    ino_t inode = 0;
 
     [[nodiscard]] bool is_link() const;
     // A directory that is not a link.
@@ -105,6 +106,10 @@ public:
     virtual std::expected<void, IoError> touch_modified(const std::filesystem::path& p) const = 0;
     // Flushes the file's data and metadata to the device.
     virtual std::expected<void, IoError> sync(int fd) const = 0;
+    // An advisory lock on the whole open file, not waited for: true when
+    // taken, false when another open file description holds it. The kernel
+    // drops it when the holder's last descriptor closes, also on a crash.
+    virtual std::expected<bool, IoError> try_lock(int fd) const = 0;
     // Makes renames in the directory durable.
     virtual std::expected<void, IoError> sync_dir(const std::filesystem::path& dir) const = 0;
     // Flushes everything written to the file system that holds `p`.
@@ -148,6 +153,7 @@ public:
     std::expected<void, IoError> set_permissions(int fd, std::uint32_t permissions) const override;
     std::expected<void, IoError> touch_modified(const std::filesystem::path& p) const override;
     std::expected<void, IoError> sync(int fd) const override;
+    std::expected<bool, IoError> try_lock(int fd) const override;
     std::expected<void, IoError> sync_dir(const std::filesystem::path& dir) const override;
     std::expected<void, IoError> sync_file_system(const std::filesystem::path& p) const override;
     std::expected<std::string, IoError> read_link(const std::filesystem::path& p) const override;

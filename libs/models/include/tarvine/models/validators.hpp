@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string_view>
 
@@ -67,6 +68,10 @@ using Check = std::expected<void, ModelError>;
 [[nodiscard]] Check validate_mask(const Mask& mask);
 [[nodiscard]] Check validate_crop(const CropRect& crop);
 [[nodiscard]] Check validate_motion_blur(const MotionBlur& blur);
+
+// A fade of `value` ticks on a clip of `duration` ticks: "{name} must be ≥ 0",
+// "{name} ({value} ticks) is longer than the clip ({duration} ticks)".
+[[nodiscard]] Check check_fade(std::string_view name, std::int64_t value, std::int64_t duration);
 
 // -1..=1: "pan must be between -1 and 1"
 [[nodiscard]] Check check_pan(float v);

@@ -40,7 +40,9 @@ void unwrap_legacy_document(JsonValue& root);
 
 // The root's "schema" (else "schema_version"), decoded by read_schema_value.
 // Fails with "missing schema" or "invalid schema: " + the reason.
-[[nodiscard]] std::expected<ProjectSchema, ModelError> read_schema(const JsonValue& root);
+// `text`, the document the root was parsed from, lets the error name its place.
+[[nodiscard]] std::expected<ProjectSchema, ModelError> read_schema(const JsonValue& root,
+                                                                   std::string_view text = {});
 
 // Kind "tarvine.project" and version 1 or 2 pass; anything else is
 // UnsupportedSchema with the current schema as the expected one.

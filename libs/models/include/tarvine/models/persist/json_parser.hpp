@@ -28,4 +28,8 @@ inline constexpr int kJsonMaxDepth = 127;
 // tab, line feed and carriage return around it. Strings must be UTF-8.
 [[nodiscard]] std::expected<JsonValue, JsonSyntaxError> parse_json(std::string_view text);
 
+// " at line L column C" of a byte offset into `text` (both counted from 1),
+// the form in which syntax errors name their place; empty for kNoOffset.
+[[nodiscard]] std::string place_text(std::string_view text, std::size_t offset);
+
 }  // namespace tarvine::models::persist

@@ -95,10 +95,18 @@ public:
     // Member lookup on an object; nullptr for a missing key or a non-object.
     [[nodiscard]] const JsonValue* find(std::string_view key) const;
 
-    bool operator==(const JsonValue&) const = default;
+    // Where the value starts in the parsed text (a byte offset), so that a
+    // record reader's refusal can name the place; kNoOffset for values made
+    // in code. Not part of the value: equal values may stand anywhere.
+    static constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
+    [[nodiscard]] std::size_t offset() const { return offset_; }
+    void set_offset(std::size_t offset) { offset_ = offset; }
+
+    bool operator==(const JsonValue& other) const { return v_ == other.v_; }
 
 private:
     Storage v_;
+    std::size_t offset_ = kNoOffset;
 };
 
 struct JsonMember {

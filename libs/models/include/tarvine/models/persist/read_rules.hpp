@@ -25,10 +25,12 @@
 
 namespace tarvine::models::persist {
 
-// A reading failure: one text, no position. The opening road shows it as
-// "invalid project file: " + message.
+// A reading failure: one text and where in the document it was met (the
+// start of the value at fault, or of the record that lacks a field). The
+// opening road shows it as "invalid project file: " + message + the place.
 struct ReadError {
     std::string message;
+    std::size_t offset = JsonValue::kNoOffset;
     bool operator==(const ReadError&) const = default;
 };
 
@@ -37,6 +39,14 @@ using ReadResult = std::expected<T, ReadError>;
 
 [[nodiscard]] inline ModelError to_model_error(const ReadError& e) {
     return ModelError::invalid_project_file(e.message);
+}
+// The same with the place in `text`, the document the error was met in.
+[[nodiscard]] ModelError to_model_error(const ReadError& e, std::string_view text);
+
+// Gives an error that has no place yet the place of `v`.
+[[nodiscard]] inline ReadError placed(ReadError e, const JsonValue& v) {
+    if (e.offset == JsonValue::kNoOffset) e.offset = v.offset();
+    return e;
 }
 
 // ---- error texts
@@ -64,8 +74,9 @@ using ReadResult = std::expected<T, ReadError>;
 // a key refused by a record that takes only the fields it names
 [[nodiscard]] ReadError unknown_field(std::string_view key,
                                       std::span<const std::string_view> fields);
-// "data did not match any variant of untagged enum <name>"
-[[nodiscard]] ReadError no_matching_form(std::string_view name);
+// "data did not match any form of <what>", `what` naming the value and its
+// forms in the file's words ("a parameter (a value or {\"kf\": [...]})").
+[[nodiscard]] ReadError no_matching_form(std::string_view what);
 
 // ---- field values
 
@@ -78,9 +89,14 @@ using ReadResult = std::expected<T, ReadError>;
 [[nodiscard]] ReadResult<std::uint64_t> read_u64(const JsonValue& v);
 [[nodiscard]] ReadResult<std::int32_t> read_i32(const JsonValue& v);
 [[nodiscard]] ReadResult<std::int64_t> read_i64(const JsonValue& v);
-// Any number, rounded to the nearest f32; beyond the f32 range it becomes an
-// infinity of its sign.
+// Any number, rounded to the nearest f32. A number that rounds past the
+// largest finite f32 is refused with the invalid-value error expecting
+// kFiniteF32.
+inline constexpr std::string_view kFiniteF32 = "a finite 32-bit float";
 [[nodiscard]] ReadResult<float> read_f32(const JsonValue& v);
+// The first number inside `v` (in the order readers visit it) that would
+// round to an infinite f32, or null.
+[[nodiscard]] const JsonValue* find_f32_overflow(const JsonValue& v);
 
 // Null (or an absent key, which the record reader handles) gives none.
 template <class Read>
@@ -111,7 +127,7 @@ auto read_list(const JsonValue& v, Read&& read)
     for (const JsonValue& e : *a) {
         auto r = read(e);
         if (!r) {
-            return std::unexpected(std::move(r.error()));
+            return std::unexpected(placed(std::move(r.error()), e));
         }
         out.push_back(std::move(*r));
     }
@@ -140,16 +156,16 @@ auto read_fixed_array(const JsonValue& v, Read&& read)
     std::array<T, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         if (i == a->size()) {
-            return std::unexpected(invalid_length(i, expected));
+            return std::unexpected(placed(invalid_length(i, expected), v));
         }
         auto r = read((*a)[i]);
         if (!r) {
-            return std::unexpected(std::move(r.error()));
+            return std::unexpected(placed(std::move(r.error()), (*a)[i]));
         }
         out[i] = std::move(*r);
     }
     if (a->size() > N) {
-        return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
+        return std::unexpected(placed(invalid_length(a->size(), "fewer elements in array"), v));
     }
     return out;
 }
@@ -165,21 +181,21 @@ auto read_pair(const JsonValue& v, ReadKey&& read_key, ReadValue&& read_value)
         return std::unexpected(invalid_type(v, kExpected));
     }
     if (a->empty()) {
-        return std::unexpected(invalid_length(0, kExpected));
+        return std::unexpected(placed(invalid_length(0, kExpected), v));
     }
     auto k = read_key((*a)[0]);
     if (!k) {
-        return std::unexpected(std::move(k.error()));
+        return std::unexpected(placed(std::move(k.error()), (*a)[0]));
     }
     if (a->size() == 1) {
-        return std::unexpected(invalid_length(1, kExpected));
+        return std::unexpected(placed(invalid_length(1, kExpected), v));
     }
     auto val = read_value((*a)[1]);
     if (!val) {
-        return std::unexpected(std::move(val.error()));
+        return std::unexpected(placed(std::move(val.error()), (*a)[1]));
     }
     if (a->size() > 2) {
-        return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
+        return std::unexpected(placed(invalid_length(a->size(), "fewer elements in array"), v));
     }
     return std::pair{std::move(*k), std::move(*val)};
 }
@@ -251,8 +267,15 @@ ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, OnFie
         std::forward<OnField>(on_field));
 }
 
-// "struct Name with N elements" (" element" for one field).
+// What a record is called in texts, in the file's own words: the record's
+// name split into lower-case words, "a clip object", "an effect instance
+// object".
+[[nodiscard]] std::string record_text(const RecordShape& shape);
+// The array form of a record that is too short: "an array of the 35 clip
+// fields" (" field" for one).
 [[nodiscard]] std::string struct_with_elements(const RecordShape& shape);
+// The assistant's wire records keep their own form: "struct Name with N
+// elements".
 [[nodiscard]] std::string struct_with_elements(std::string_view name, std::size_t fields);
 
 template <class Ident, class OnField>
@@ -274,17 +297,17 @@ ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, Ident
             }
             const std::uint64_t bit = std::uint64_t{1} << i;
             if ((seen & bit) != 0) {
-                return std::unexpected(duplicate_field(shape.fields[i].key));
+                return std::unexpected(placed(duplicate_field(shape.fields[i].key), m.value));
             }
             seen |= bit;
             ReadResult<void> r = on_field(i, m.value);
             if (!r) {
-                return r;
+                return std::unexpected(placed(std::move(r.error()), m.value));
             }
         }
         for (std::size_t i = 0; i < n; ++i) {
             if ((seen & (std::uint64_t{1} << i)) == 0 && !shape.fields[i].map_default) {
-                return std::unexpected(missing_field(shape.fields[i].key));
+                return std::unexpected(placed(missing_field(shape.fields[i].key), v));
             }
         }
         return {};
@@ -294,30 +317,30 @@ ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, Ident
         for (std::size_t i = 0; i < present; ++i) {
             ReadResult<void> r = on_field(i, (*a)[i]);
             if (!r) {
-                return r;
+                return std::unexpected(placed(std::move(r.error()), (*a)[i]));
             }
         }
         for (std::size_t i = present; i < n; ++i) {
             if (!shape.fields[i].array_default) {
-                return std::unexpected(invalid_length(i, struct_with_elements(shape)));
+                return std::unexpected(placed(invalid_length(i, struct_with_elements(shape)), v));
             }
         }
         if (a->size() > n) {
-            return std::unexpected(invalid_length(a->size(), "fewer elements in array"));
+            return std::unexpected(placed(invalid_length(a->size(), "fewer elements in array"), v));
         }
         return {};
     }
-    return std::unexpected(invalid_type(v, "struct " + std::string(shape.name)));
+    return std::unexpected(invalid_type(v, record_text(shape)));
 }
 
 // ---- values of several forms
 
 // Tries each reader in order on the value and gives the first success; when
-// none reads, the single error "data did not match any variant of untagged
-// enum <name>" (the tries' own errors are dropped). Readers do not consume
+// none reads, the single error "data did not match any form of <what>" (the
+// tries' own errors are dropped). Readers do not consume
 // the value, so every try sees it whole.
 template <class T, class... Tries>
-ReadResult<T> read_untagged(const JsonValue& v, std::string_view name, Tries&&... tries) {
+ReadResult<T> read_untagged(const JsonValue& v, std::string_view what, Tries&&... tries) {
     std::optional<T> out;
     const auto attempt = [&](auto&& t) {
         if (out) return;
@@ -328,7 +351,7 @@ ReadResult<T> read_untagged(const JsonValue& v, std::string_view name, Tries&&..
     if (out) {
         return std::move(*out);
     }
-    return std::unexpected(no_matching_form(name));
+    return std::unexpected(placed(no_matching_form(what), v));
 }
 
 }  // namespace tarvine::models::persist
