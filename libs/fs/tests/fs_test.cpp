@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -282,6 +284,61 @@ TEST_F(SafeFiles, TreeRemovalRemovesLinksAsLinks) {
     std::filesystem::create_directory_symlink(dir_ / "victim", dir_ / "l");
     ASSERT_TRUE(remove_tree_at(AT_FDCWD, (dir_ / "l").string()).has_value());
     EXPECT_EQ(tree(), (std::set<std::string>{"victim", "victim/keep"}));
+}
+
+// A process id that no process has: a child that has exited and was reaped.
+pid_t dead_pid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(SafeFiles, OnlyTemporariesOfDeadSavesAreRemoved) {
+    const std::string dead = std::to_string(dead_pid());
+    const std::string self = std::to_string(::getpid());
+    const path destination = dir_ / "project.tarvine";
+    put(destination, "old");
+    struct Entry {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Entry> entries = {
+        {".tarvine-project-tmp-" + dead + "-0", true},
+        {".tarvine-project-tmp-" + dead + "-17", true},
+        {".tarvine-project-tmp-" + self + "-3", false},      // a save of this process
+        {".tarvine-project-tmp-1-3", false},                 // a running process
+        {".tarvine-project-tmp-" + dead + "-4-x", false},    // not the name form
+        {".tarvine-project-tmp-" + dead, false},
+        {".tarvine-project-tmp--4", false},
+        {".tarvine-settings-tmp-" + dead + "-1", false},     // another noun
+        {".tarvine-project-backup-" + dead + "-1", false},   // a backup holds the old file
+        {"notes.txt", false},
+    };
+    for (const Entry& e : entries) put(dir_ / e.name, "x");
+    // A dead pid's temporary still locked: a process of that id elsewhere writes it.
+    const std::string locked = ".tarvine-project-tmp-" + dead + "-99";
+    put(dir_ / locked, "x");
+    const int held = ::open((dir_ / locked).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // A link or a folder of the name form is no temporary of ours.
+    std::filesystem::create_symlink(destination, dir_ / (".tarvine-project-tmp-" + dead + "-5"));
+    std::filesystem::create_directory(dir_ / (".tarvine-project-tmp-" + dead + "-6"));
+
+    EXPECT_EQ(remove_dead_temporaries(system_file_system(), destination, "project"), 2U);
+    std::set<std::string> want = {"project.tarvine", locked, ".tarvine-project-tmp-" + dead + "-5",
+                                  ".tarvine-project-tmp-" + dead + "-6"};
+    for (const Entry& e : entries) {
+        if (!e.removed) want.insert(e.name);
+    }
+    EXPECT_EQ(tree(), want);
+    ::close(held);
+
+    // The next save of the file clears what is left of dead saves.
+    ASSERT_TRUE(atomic_replace(system_file_system(), destination, "new", "project"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / locked));
+    EXPECT_EQ(get(destination), "new");
 }
 
 TEST(Utf8, ValidityAndLossyText) {

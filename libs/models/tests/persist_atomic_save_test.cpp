@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +15,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "tarvine/models/persist/atomic_save.hpp"
+#include "tarvine/models/persist/project_records.hpp"
 
 using namespace tarvine::models::persist;
 namespace fs = std::filesystem;
@@ -201,6 +208,35 @@ TEST_F(AtomicSave, BareFileNameSavesInTheCurrentDirectory) {
     ASSERT_TRUE(atomic_write_project("bare.tarvine", "bare").has_value());
     EXPECT_EQ(get(dir_ / "bare.tarvine"), "bare");
     EXPECT_EQ(entries(), std::set<std::string>{"bare.tarvine"});
+}
+
+TEST_F(AtomicSave, SavesKilledAtRandomMomentsLeaveNothingTheNextSaveKeeps) {
+    // Two whole projects, large enough that a save takes a while to write.
+    auto project = tarvine::models::Project::make(std::string(1 << 20, 'a'), {30, 1});
+    ASSERT_TRUE(project);
+    const auto first = serialize_project_document(*project);
+    project->name.assign(1 << 20, 'b');
+    const auto second = serialize_project_document(*project);
+    ASSERT_TRUE(first && second);
+
+    std::mt19937 rng(7);
+    int left_behind = 0;
+    for (int round = 0; round < 80; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) (void)atomic_write_project(dest_, i % 2 == 0 ? *first : *second);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        left_behind = std::max(left_behind, static_cast<int>(entries().size()) - 1);
+    }
+    ASSERT_TRUE(atomic_write_project(dest_, *first));
+    EXPECT_EQ(entries(), std::set<std::string>{"project.tarvine"}) << left_behind << " were left at most";
+    const auto loaded = load_project(dest_);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    EXPECT_EQ(loaded->name, std::string(1 << 20, 'a'));
 }
 
 TEST_F(AtomicSave, SiblingNames) {
