@@ -271,7 +271,7 @@ ReadResult<void> read_record(const JsonValue& v, const RecordShape& shape, OnFie
 // name split into lower-case words, "a clip object", "an effect instance
 // object".
 [[nodiscard]] std::string record_text(const RecordShape& shape);
-// The array form of a record that is too short: "an array of the 35 clip
+// The array form of a record that is too short: "an array of 35 clip
 // fields" (" field" for one).
 [[nodiscard]] std::string struct_with_elements(const RecordShape& shape);
 // The assistant's wire records keep their own form: "struct Name with N
