@@ -18,6 +18,7 @@ TEST(ProviderError, DisplayTexts) {
          "could not reach the AI provider: http://h/v1: Couldn't connect to server"},
         {provider_error::HttpStatus{429, "{\"error\": \"slow down\"}\n"},
          "the AI provider returned HTTP 429: {\"error\": \"slow down\"}\n"},
+        {provider_error::HttpStatus{503, ""}, "the AI provider returned HTTP 503: "},
         {provider_error::InvalidResponse{"missing choices"}, "unexpected response from the AI provider: missing choices"},
         {provider_error::Cancelled{}, "cancelled"},
     };

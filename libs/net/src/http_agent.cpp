@@ -461,9 +461,11 @@ std::expected<std::optional<std::string_view>, HttpError> HttpResponse::next_chu
         if (auto err = t.end_error()) return std::unexpected(*err);
         return std::optional<std::string_view>{};
     }
-    t.chunk.assign(t.buffer, t.read_pos);
+    // Hand the buffer over whole rather than copying it: downloads stream
+    // every byte through here.
+    t.compact();
+    t.chunk.swap(t.buffer);
     t.buffer.clear();
-    t.read_pos = 0;
     return std::optional<std::string_view>(t.chunk);
 }
 
