@@ -17,12 +17,14 @@ ProjectSchema ProjectSchema::current() {
 }
 
 std::string ProjectSchema::debug_string() const {
+    // A file may list any number of extensions; the message shows the first.
+    constexpr std::size_t kShown = 8;
     std::string ext = "[";
-    for (std::size_t i = 0; i < extensions.size(); ++i) {
+    for (std::size_t i = 0; i < extensions.size() && i <= kShown; ++i) {
         if (i > 0) {
             ext += ", ";
         }
-        ext += quoted(extensions[i]);
+        ext += i == kShown ? std::string("…") : quoted(extensions[i]);
     }
     ext += "]";
     return fmt::format("ProjectSchema {{ version: {}, kind: {}, extensions: {} }}", version,

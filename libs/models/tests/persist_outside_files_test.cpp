@@ -181,7 +181,12 @@ TEST(OutsideFiles, RefusalsQuoteBoundedEscapedText) {
     variant.replace(variant.find("\"Video\""), 7, "\"" + lines + "\"");
     std::string path_number = full_text();
     replace_number(path_number, {"\"width\": "}, "\"" + lines + "\"");
+    std::string many = R"({"schema": {"version": 9, "kind": "tarvine.project", "extensions": [)";
+    for (int i = 0; i < 100000; ++i) many += i == 0 ? "\"e\"" : ", \"e\"";
+    many += "]}}";
     const std::vector<std::pair<std::string, std::string>> cases = {
+        {many, "unsupported project schema (found ProjectSchema { version: 9, kind: \"tarvine.project\", "
+               "extensions: [\"e\", \"e\", \"e\", \"e\", \"e\", \"e\", \"e\", \"e\", …] }"},
         {R"({"schema": {"version": 2, "kind": ")" + huge + "\"}}",
          "unsupported project schema (found ProjectSchema { version: 2, kind: \"" +
              std::string(200, 'k') + "…\""},
