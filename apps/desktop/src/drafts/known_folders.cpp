@@ -13,8 +13,13 @@ std::optional<std::filesystem::path> known_folder_roaming_app_data() {
 }
 
 std::filesystem::path app_data_dir() {
-    if (auto data = known_folder_roaming_app_data()) return *data / "Tarvine";
-    if (auto home = known_folder_profile()) return *home / "Tarvine";
+    return app_data_dir_from(known_folder_roaming_app_data(), known_folder_profile());
+}
+
+std::filesystem::path app_data_dir_from(const std::optional<std::filesystem::path>& data_home,
+                                        const std::optional<std::filesystem::path>& profile) {
+    if (data_home) return *data_home / "Tarvine";
+    if (profile) return *profile / "Tarvine";
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') {
         return std::filesystem::path(tmp) / "Tarvine";
     }

@@ -17,6 +17,10 @@ std::optional<std::filesystem::path> known_folder_profile();
 // joined with "Tarvine". Never fails.
 std::filesystem::path app_data_dir();
 
+// The same choice from the two known folders as given.
+std::filesystem::path app_data_dir_from(const std::optional<std::filesystem::path>& data_home,
+                                        const std::optional<std::filesystem::path>& profile);
+
 namespace drafts {
 
 // app_data_dir() / "projects", in this non-canonical form.

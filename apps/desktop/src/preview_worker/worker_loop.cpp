@@ -87,6 +87,7 @@ std::expected<Worker, std::string> Worker::create(core::Receiver<PreviewCommand>
     if (!engine) return std::unexpected(engine.error().message());
     auto state = std::make_unique<WorkerState>(std::move(*engine), std::move(links),
                                                std::move(frame_target), std::move(options.clock));
+    if (options.export_flags) state->export_flags = std::move(options.export_flags);
     return Worker(std::move(commands), std::move(state));
 }
 
@@ -266,6 +267,7 @@ std::expected<void, std::string> worker_loop(core::Receiver<PreviewCommand> comm
                                              core::Sender<Ready> ready, WorkerLinks links,
                                              std::shared_ptr<FrameTarget> frame_target,
                                              WorkerOptions options) {
+    const std::stop_token stop = options.stop;
     auto worker = Worker::create(std::move(commands), std::move(links), std::move(frame_target),
                                  std::move(options));
     if (!worker) return std::unexpected(worker.error());
@@ -274,7 +276,7 @@ std::expected<void, std::string> worker_loop(core::Receiver<PreviewCommand> comm
               {{"duration_ticks", std::to_string(facts.duration_ticks)}, {"tl_rate", rate_text(facts.rate)}});
     if (!ready.send(facts)) return std::unexpected(std::string(core::kSendDisconnected));
     publish::publish_projection(worker->state().engine, worker->state().links);
-    while (worker->turn() != Worker::Turn::Ended) {
+    while (!stop.stop_requested() && worker->turn() != Worker::Turn::Ended) {
     }
     return {};
 }

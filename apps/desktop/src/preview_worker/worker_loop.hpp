@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,13 @@ struct WorkerOptions {
     engine::RendererFactory renderer_factory;
     std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
     std::size_t history_depth = 200;
+    // Checked between commands: once requested the loop ends after the
+    // command in hand, whoever still holds a handle. A stop only takes
+    // effect when the worker wakes, so the stopper sends it a command.
+    std::stop_token stop;
+    // Shared with whoever must wait for a running export; the worker makes
+    // its own when none is given.
+    std::shared_ptr<ExportFlags> export_flags;
 };
 
 // What the worker reports once its engine stands: the untitled timeline.
