@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -16,6 +17,7 @@
 #include "tarvine/settings/settings.hpp"
 #include "tarvine/storage/shared_layout.hpp"
 #include "timeline_queries/install.hpp"
+#include "wire_inspector/override_handlers.hpp"
 #include "ui_contract/main_window.hpp"
 #include "ui_contract/shared_globals.hpp"
 
@@ -78,6 +80,13 @@ std::string debug_rendering(const std::string& error) {
     return out;
 }
 
+int exit_status(const std::expected<void, std::string>& ran) {
+    if (ran) return 0;
+    std::fprintf(stderr, "Error: %s\n", debug_rendering(ran.error()).c_str());
+    std::fflush(stderr);
+    return 1;
+}
+
 bool apply_window_chrome(void* /*native_window*/) { return false; }
 
 std::expected<void, std::string> run(int& argc, char** argv, MainHooks hooks) {
@@ -109,6 +118,7 @@ std::expected<void, std::string> run(int& argc, char** argv, MainHooks hooks) {
         log_event(spdlog::level::warn, "configuration could not be loaded; using in-memory defaults without overwriting it",
                   {{"path", config.string()}});
     }
+    if (hooks.settings_loaded) hooks.settings_loaded(loaded);
 
     const std::filesystem::path default_root = app_data_dir();
     auto layout = load_cache_layout(loaded.storage, default_root);
@@ -137,6 +147,8 @@ std::expected<void, std::string> run(int& argc, char** argv, MainHooks hooks) {
 
     timeline_queries::install_timeline_queries(globals);
     timeline_queries::install_preview_queries(globals);
+    // The inspector's handlers come last.
+    wire_inspector::install_override_handlers(globals.library(), session->preview());
 
     if (hooks.before_run) hooks.before_run(window, *session);
     auto ran = window.run();

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "engine_session/download_cache.hpp"
 
@@ -31,3 +35,15 @@ InventoryReport inventory_saved_projects(engine_session::DownloadCache& cache,
                                          const std::filesystem::path& drafts_root);
 
 }  // namespace tarvine::desktop::cache_registry
+
+namespace tarvine::desktop::engine_session {
+
+// The download cache on `download_dir` with `quota_bytes`, its maintenance
+// blocked until the saved drafts under `drafts_root` are inventoried, and
+// unblocked only by a complete inventory. Without a folder: "download
+// cache has no disk path".
+std::expected<std::shared_ptr<DownloadCache>, std::string> open_download_cache(
+    const std::optional<std::filesystem::path>& download_dir, std::uint64_t quota_bytes,
+    const std::filesystem::path& drafts_root);
+
+}  // namespace tarvine::desktop::engine_session

@@ -256,29 +256,14 @@ std::expected<EngineSession, std::string> start(ui_contract::MainWindow& window,
     log_event(spdlog::level::debug, "engine session ready", {{"duration_ticks", std::to_string(ready.duration_ticks)}});
 
     {
+        // The layout stays as read until the inventory is taken.
         const auto guard = layout->read();
-        const auto download_dir = guard.layout().cache_dir(storage::CacheId::Download);
-        if (!download_dir) return std::unexpected(std::string("download cache has no disk path"));
-        p.download_cache = std::make_shared<DownloadCache>(*download_dir, download_quota_bytes);
-        p.download_cache->block_maintenance();
         const std::filesystem::path drafts_root =
             options.drafts_root.empty() ? app_data_dir() / "projects" : options.drafts_root;
-        const auto report = cache_registry::inventory_saved_projects(*p.download_cache, drafts_root);
-        if (report.complete()) {
-            p.download_cache->unblock_maintenance();
-            log_event(spdlog::level::info, "download cache project inventory complete",
-                      {{"drafts", std::to_string(report.loaded)},
-                       {"protected_media", std::to_string(report.protected_media)}});
-        } else {
-            log_event(spdlog::level::warn,
-                      "download cache maintenance remains blocked because project inventory was incomplete",
-                      {{"entries", std::to_string(report.entries)},
-                       {"loaded", std::to_string(report.loaded)},
-                       {"skipped", std::to_string(report.skipped)},
-                       {"rejected_media", std::to_string(report.rejected_media)},
-                       {"draft_limit", report.draft_limit ? "true" : "false"},
-                       {"byte_limit", report.byte_limit ? "true" : "false"}});
-        }
+        auto cache = open_download_cache(guard.layout().cache_dir(storage::CacheId::Download), download_quota_bytes,
+                                         drafts_root);
+        if (!cache) return std::unexpected(cache.error());
+        p.download_cache = std::move(*cache);
     }
 
     if (auto checked = check_cache_layout(layout->snapshot(), p.download_cache->root()); !checked) {
