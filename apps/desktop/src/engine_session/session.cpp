@@ -111,9 +111,9 @@ void EngineSession::Parts::save_before_stop() {
     // Asked of the UI's copy: the worker's own binding is only reachable
     // through a command, and an unbound project has nothing to save to.
     if (global == nullptr || !global->has_project_path()) return;
-    auto [reply_tx, reply_rx] = core::reply_channel<pw::OperationOutcome>();
+    auto [reply_tx, reply_rx] = core::reply_channel<pw::SaveOutcome>();
     pw::ClaimFlag claim;
-    auto outcome = pw::request_claimed<pw::OperationOutcome>(
+    auto outcome = pw::request_claimed<pw::SaveOutcome>(
         *preview, "save project", pw::command::SaveProjectWithReply{std::nullopt, std::move(reply_tx), claim},
         reply_rx, claim, Clock::now() + kSaveWait);
     if (!outcome) {
@@ -124,7 +124,7 @@ void EngineSession::Parts::save_before_stop() {
         log_event(spdlog::level::err, "project could not be saved before exit", {{"error", outcome->error()}});
         return;
     }
-    log_event(spdlog::level::info, "project saved before exit");
+    log_event(spdlog::level::info, "project saved before exit", {{"path", outcome->value().string()}});
 }
 
 void EngineSession::Parts::finish_export() {

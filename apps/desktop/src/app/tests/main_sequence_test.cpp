@@ -12,6 +12,7 @@
 #include "app/logging.hpp"
 #include "app/tests/app_support.hpp"
 #include "drafts/known_folders.hpp"
+#include "preview_worker/handle.hpp"
 #include "ui_contract/main_window.hpp"
 
 namespace tarvine::desktop::testing {
@@ -85,6 +86,44 @@ TEST_F(MainSequence, StartsEveryWorkerInOrderAndEndsWithEveryThreadJoined) {
     EXPECT_TRUE(threads_after_settling().empty());
 }
 
+TEST_F(MainSequence, AnEditSentJustBeforeClosingIsInTheProjectFileAfterwards) {
+    namespace pw = preview_worker;
+    const std::filesystem::path file = base_ / "work" / "film.tarvine";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string rules = "rules sent just before closing";
+    app::MainHooks hooks;
+    hooks.before_run = [&](ui_contract::MainWindow& window, engine_session::EngineSession& session) {
+        const pw::PreviewHandle& preview = session.preview();
+        {
+            auto [tx, rx] = core::reply_channel<pw::SaveOutcome>();
+            pw::ClaimFlag claim;
+            auto saved = pw::request_claimed<pw::SaveOutcome>(preview, "save project",
+                                                              pw::command::SaveProjectWithReply{file, std::move(tx), claim},
+                                                              rx, claim, std::chrono::steady_clock::now() + 10s);
+            ASSERT_TRUE(saved && *saved);
+        }
+        {
+            auto [tx, rx] = core::reply_channel<pw::SessionOutcome>();
+            pw::ClaimFlag claim;
+            auto opened = pw::request_claimed<pw::SessionOutcome>(preview, "open project",
+                                                                  pw::command::OpenProjectWithReply{file, std::move(tx), claim},
+                                                                  rx, claim, std::chrono::steady_clock::now() + 10s);
+            ASSERT_TRUE(opened && *opened);
+        }
+        // The edit and the close in one turn of the loop: no autosave can
+        // come between them.
+        QTimer::singleShot(150, [&window, preview, rules] {
+            ASSERT_TRUE(preview.send(pw::command::SetProjectAttribute{rules}));
+            window.window()->close();
+        });
+    };
+    auto ran = run_and_close(std::move(hooks), 5000);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_NE(read_bytes(file).find(rules), std::string::npos);
+    EXPECT_EQ(log_->find("project saved before exit").size(), 1u);
+    EXPECT_TRUE(threads_after_settling().empty());
+}
+
 TEST_F(MainSequence, AMalformedSettingsFileIsLeftAsItWasAndDefaultsAreUsed) {
     const std::string broken = "[storage\nroot = \"/x\"\n";
     write_config(broken);
@@ -131,7 +170,7 @@ TEST_F(MainSequence, TheLargestQuotaThatFitsInBytesIsTaken) {
     app::MainHooks hooks;
     hooks.settings_loaded = [](settings::Settings& s) { s.storage.download_quota_mib = kLargest; };
     hooks.before_run = [&](ui_contract::MainWindow&, engine_session::EngineSession& session) {
-        bytes = session.download_cache()->quota_bytes();
+        bytes = session.download_cache()->quota();
     };
     auto ran = run_and_close(std::move(hooks), 50);
     ASSERT_TRUE(ran) << ran.error();

@@ -64,7 +64,7 @@ TEST_F(Session, ASkippedDraftLeavesMaintenanceBlockedAndTheSessionRunning) {
     options.drafts_root = base_ / "projects";
     auto session = engine_session::start(*window_, layout_, 1 << 20, jobs::JobRegistry::create(), std::move(options));
     ASSERT_TRUE(session) << session.error();
-    EXPECT_TRUE(session->download_cache()->maintenance_blocked());
+    EXPECT_TRUE(session->download_cache()->is_maintenance_blocked());
     EXPECT_EQ(session->download_cache()->root(), layout_->cache_dir(storage::CacheId::Download));
     const auto warned =
         log_->find("download cache maintenance remains blocked because project inventory was incomplete");

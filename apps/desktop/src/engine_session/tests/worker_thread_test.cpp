@@ -126,8 +126,8 @@ TEST_F(DraftsFolder, NoDraftsCompleteTheInventoryAndUnblockMaintenance) {
     auto cache = open_download_cache(root_ / "download", 3 << 20, root_ / "projects");
     ASSERT_TRUE(cache);
     EXPECT_EQ((*cache)->root(), root_ / "download");
-    EXPECT_EQ((*cache)->quota_bytes(), 3u << 20);
-    EXPECT_FALSE((*cache)->maintenance_blocked());
+    EXPECT_EQ((*cache)->quota(), 3u << 20);
+    EXPECT_FALSE((*cache)->is_maintenance_blocked());
     const auto done = log.find("download cache project inventory complete");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].level, spdlog::level::info);
@@ -142,7 +142,7 @@ TEST_F(DraftsFolder, ASkippedDraftKeepsMaintenanceBlocked) {
     add_draft("18f2a3b4c5d-1");
     auto cache = open_download_cache(root_ / "download", 1 << 20, root_ / "projects");
     ASSERT_TRUE(cache);
-    EXPECT_TRUE((*cache)->maintenance_blocked());
+    EXPECT_TRUE((*cache)->is_maintenance_blocked());
     const auto warned = log.find("download cache maintenance remains blocked because project inventory was incomplete");
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0].level, spdlog::level::warn);
