@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
+
+#include <spdlog/spdlog.h>
 
 #include "app/cache_layout.hpp"
 #include "app/logging.hpp"
@@ -197,6 +200,35 @@ TEST(Logging, ASecondInstallStopsTheProcess) {
             app::init_logging();
         },
         "Unable to install global subscriber");
+}
+
+TEST(Logging, EveryLineHasTheTimeLevelTargetMessageAndFieldsWhoeverMadeTheLogger) {
+    ::setenv("NO_COLOR", "1", 1);
+    ::unsetenv("SPDLOG_LEVEL");
+    app::init_logging();
+    ::testing::internal::CaptureStdout();
+    // As a library makes its logger: over the default sinks, through the
+    // registry, which hands it the registry's formatter.
+    const auto& sinks = spdlog::default_logger()->sinks();
+    auto library = std::make_shared<spdlog::logger>("tarvine_render::probe", sinks.begin(), sinks.end());
+    spdlog::initialize_logger(library);
+    library->info("probed media path=\"/a b\"");
+    spdlog::default_logger()->debug("filtered out at the default level");
+    spdlog::default_logger()->warn("after it");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z +(\w+) ([\w:]+): (.*))");
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[0], m, line)) << lines[0];
+    EXPECT_EQ(m[1], "info");
+    EXPECT_EQ(m[2], "tarvine_render::probe");
+    EXPECT_EQ(m[3], "probed media path=\"/a b\"");
+    ASSERT_TRUE(std::regex_match(lines[1], m, line)) << lines[1];
+    EXPECT_EQ(m[1], "warning");
+    EXPECT_EQ(m[2], "tarvine_desktop");
 }
 
 TEST(KnownFolders, WithoutDataHomeOrProfileTheRootIsInTheTemporaryFolder) {
