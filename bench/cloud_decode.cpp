@@ -1,7 +1,8 @@
 // Decoding a large catalogue reply: 10,000 entries with every field and one
-// key the decoder skips (about 4.5 MB, made here) through `decode_catalog_response`, against `parse_json`
-// building the generic tree of the same bytes in the same run. Both run in
-// every iteration, ours first, so that machine load weighs on both alike;
+// key the decoder skips (about 4.5 MB, made here) through
+// `decode_catalog_response`, against `parse_json` building the generic tree
+// of the same bytes in the same run. Both run in every iteration, ours
+// first, so that machine load weighs on both alike;
 // "ratio_to_tree" is the decoder's time over the tree parser's (below 1 when
 // the decoder is faster).
 #include <benchmark/benchmark.h>
