@@ -8,6 +8,7 @@
 
 #include "preview_worker/handlers/session_dispatch.hpp"
 #include "preview_worker/handlers/session_proxy.hpp"
+#include "preview_worker/handlers/timeline_dispatch.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
 #include "preview_worker/publish.hpp"
@@ -55,6 +56,7 @@ bool owes_frame(const PreviewCommand& command) {
 
 void dispatch(WorkerState& s, PreviewCommand cmd) {
     if (dispatch_session(s, cmd)) return;
+    if (dispatch_timeline(s, cmd)) return;
     const std::string_view kind = kind_name(cmd);
     std::visit(
         overloaded{
@@ -96,11 +98,6 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
             [&](command::RefreshPreview& c) {
                 s.engine.transform_override.reset();
                 render::refresh_frame(s, c.tick);
-            },
-            [&](command::SetMainTrackMagnet& c) {
-                s.magnet = c.enabled;
-                log_toggle("main-track magnet toggled", c.enabled);
-                if (c.enabled) not_built("main-track magnet pass");
             },
             [&](command::SetLinkage& c) {
                 s.linkage = c.enabled;

@@ -9,6 +9,7 @@
 
 #include "preview_worker/dispatch.hpp"
 #include "preview_worker/handlers/session_project.hpp"
+#include "preview_worker/handlers/timeline_ops.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/overrides.hpp"
 #include "preview_worker/publish.hpp"
@@ -66,9 +67,8 @@ void apply_live(WorkerState& s, PreviewCommand pending) {
                        overrides::generator_override(s.engine, std::move(c));
                    },
                    [&](command::LiveOverride& c) { overrides::transform_override(s.engine, std::move(c)); },
-                   [&](command::PreviewGeneratorGeometry&) {
-                       log_event(kDispatchTarget, spdlog::level::err,
-                                 "PreviewGeneratorGeometry ignored: not built yet");
+                   [&](command::PreviewGeneratorGeometry& c) {
+                       (void)timeline_ops::preview_generator_geometry(s.engine, c.clip_id, c.width, c.height);
                    },
                    [](auto&) {},
                },

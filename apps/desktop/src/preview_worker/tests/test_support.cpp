@@ -52,7 +52,12 @@ constexpr std::string_view kTargets[] = {kWorkerLoopTarget, kDispatchTarget, kRe
                                          "tarvine_desktop::preview_worker::project",
                                          "tarvine_desktop::preview_worker::proxy",
                                          "tarvine_desktop::preview_worker::clip_place",
-                                         "tarvine_desktop::preview_worker::import_drop"};
+                                         "tarvine_desktop::preview_worker::import_drop",
+                                         "tarvine_desktop::preview_worker::handle",
+                                         "tarvine_desktop::preview_worker::clip_retime",
+                                         "tarvine_desktop::preview_worker::timeline_ops",
+                                         "tarvine_desktop::preview_worker::clipboard",
+                                         "tarvine_desktop::preview_worker::markers_tracks"};
 
 // "message key=\"v\" other=\"w\"" -> message and fields.
 LogCapture::Event parse(spdlog::level::level_enum level, std::string target, std::string_view text) {

@@ -361,10 +361,10 @@ TEST(PreviewFrames, FailuresAreLoggedAndNothingIsShown) {
 TEST(Dispatch, KindsWithoutAHandlerSaySoAndChangeNothing) {
     LogCapture logs;
     SteppedWorker w;
-    w.send(command::SplitClip{"4", 10});
+    w.send(command::AddTransition{"4", "fade"});
     const auto before = w.engine().revision();
     w.run();
-    const auto lines = logs.find("SplitClip ignored: not built yet");
+    const auto lines = logs.find("AddTransition ignored: not built yet");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, spdlog::level::err);
     EXPECT_EQ(lines[0].target, kDispatchTarget);
