@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "preview_worker/clipboard_entry.hpp"
 #include "preview_worker/clock.hpp"
 #include "preview_worker/frame_cache.hpp"
 #include "preview_worker/frame_fit.hpp"
@@ -40,6 +42,8 @@ struct WorkerState {
     bool magnet = true;
     bool linkage = true;
     bool gesture_sprite = false;
+    // Lives as long as the worker: a copy can be pasted into the next project.
+    std::optional<std::vector<ClipboardEntry>> clipboard;
     std::shared_ptr<ExportFlags> export_flags = std::make_shared<ExportFlags>();
     bool render_pending = false;
     std::optional<Instant> settle_deadline;

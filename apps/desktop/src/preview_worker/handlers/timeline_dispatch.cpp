@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "preview_worker/handlers/timeline_clipboard.hpp"
 #include "preview_worker/handlers/timeline_edit.hpp"
+#include "preview_worker/handlers/timeline_markers.hpp"
 #include "preview_worker/handlers/timeline_ops.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/handlers/timeline_retime.hpp"
@@ -99,6 +101,52 @@ bool dispatch_timeline(WorkerState& s, PreviewCommand& command) {
             },
             [&](command::Redo&) {
                 clipboard::history_step(e, true, l);
+                return true;
+            },
+            [&](command::CopyClips& c) {
+                auto copied = clipboard::copy_clips(e, c.clip_ids);
+                if (!copied) return true;
+                const std::size_t count = copied->second.size();
+                s.clipboard = std::move(copied->second);
+                log_event("tarvine_desktop::preview_worker::clipboard", spdlog::level::info,
+                          "copied clips to clipboard", {{"count", std::to_string(count)}});
+                return true;
+            },
+            [&](command::Paste& c) {
+                if (!s.clipboard) {
+                    log_event("tarvine_desktop::preview_worker::clipboard", spdlog::level::info,
+                              "paste ignored: clipboard empty");
+                    return true;
+                }
+                clipboard::paste(e, *s.clipboard, c.tick, s.magnet, l);
+                return true;
+            },
+            [&](command::DuplicateClips& c) {
+                clipboard::duplicate_clips(e, c.clip_ids, s.magnet, l);
+                return true;
+            },
+            [&](command::AddMarker& c) {
+                markers_tracks::add_marker(e, c.name, c.color, c.tick, s.rate, l);
+                return true;
+            },
+            [&](command::SetMarker& c) {
+                markers_tracks::set_marker(e, c.marker_id, c.name, c.color, c.tick, s.rate, l);
+                return true;
+            },
+            [&](command::RemoveMarker& c) {
+                markers_tracks::remove_marker(e, c.marker_id, l);
+                return true;
+            },
+            [&](command::SetTrackName& c) {
+                markers_tracks::set_track_name(e, c.track_id, c.name, l);
+                return true;
+            },
+            [&](command::MoveTrack& c) {
+                markers_tracks::move_track(e, c.track_id, c.index, l);
+                return true;
+            },
+            [&](command::RemoveTrack& c) {
+                markers_tracks::remove_track(e, c.track_id, l);
                 return true;
             },
             [](auto&) { return false; },
