@@ -74,6 +74,8 @@ std::string found_text(const Json& v) {
     return "unit";
 }
 
+std::string content_found_text(const Json& v) { return v.is_null() ? std::string("unit value") : found_text(v); }
+
 DecodeError invalid_type(const Json& found, std::string_view expected) {
     return invalid_type_text(found_text(found), expected);
 }
@@ -185,6 +187,24 @@ Decoded<void> decode_record_array(const RecordDecl& decl, const Json& array, voi
     return {};
 }
 
+Decoded<void> decode_variant_elements(const RecordDecl& fields, std::span<const Json> elements, void* record) {
+    const std::size_t n = fields.fields.size();
+    const std::size_t given = elements.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < given) {
+            if (auto r = fields.fields[i].read(elements[i], record); !r) {
+                return r;
+            }
+        } else if (fields.fields[i].status != FieldStatus::Tail) {
+            return std::unexpected(invalid_length(given, rules::struct_with_elements(fields.name, n)));
+        }
+    }
+    if (given > n) {
+        return std::unexpected(invalid_length(given, fmt::format("{} element{} in sequence", n, n == 1 ? "" : "s")));
+    }
+    return {};
+}
+
 Decoded<std::size_t> match_variant_name(const EnumDecl& decl, std::string_view name) {
     for (std::size_t i = 0; i < decl.variants.size(); ++i) {
         if (decl.variants[i].name == name) return i;
@@ -228,6 +248,44 @@ Decoded<void> read_struct_variant(const RecordDecl& fields, const Json* content,
         return std::unexpected(invalid_type(*content, "struct variant"));
     }
     return decode_object(fields, *content, record);
+}
+
+Decoded<std::size_t> decode_variant_tag(const EnumDecl& decl, const Json& tag) {
+    if (!tag.is_string()) {
+        return std::unexpected(invalid_type(tag, "variant identifier"));
+    }
+    return match_variant_name(decl, tag.get_ref<const std::string&>());
+}
+
+Decoded<TaggedVariant> decode_tagged_variant(const EnumDecl& decl, const Json& v) {
+    const std::string tag(decl.tag);
+    if (v.is_object()) {
+        const auto member = v.find(tag);
+        if (member == v.end()) {
+            return std::unexpected(missing_field(tag));
+        }
+        auto i = decode_variant_tag(decl, *member);
+        if (!i) return std::unexpected(std::move(i.error()));
+        return TaggedVariant{.index = *i, .object = &v, .elements = {}};
+    }
+    if (v.is_array()) {
+        const auto& elements = v.get_ref<const Json::array_t&>();
+        if (elements.empty()) {
+            return std::unexpected(missing_field(tag));
+        }
+        auto i = decode_variant_tag(decl, elements.front());
+        if (!i) return std::unexpected(std::move(i.error()));
+        return TaggedVariant{.index = *i, .object = nullptr,
+                             .elements = std::span<const Json>(elements).subspan(1)};
+    }
+    return std::unexpected(invalid_type(v, fmt::format("internally tagged enum {}", decl.name)));
+}
+
+Decoded<void> read_tagged_fields(const RecordDecl& fields, const TaggedVariant& tagged, void* record) {
+    if (tagged.object != nullptr) {
+        return decode_object(fields, *tagged.object, record);
+    }
+    return decode_variant_elements(fields, tagged.elements, record);
 }
 
 }  // namespace tarvine::ai::wire

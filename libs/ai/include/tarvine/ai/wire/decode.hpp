@@ -35,6 +35,9 @@ using Decoded = std::expected<T, DecodeError>;
 // What was met: "null", "boolean `true`", "integer `-1`", "floating point
 // `7.0`", "string \"7\"", "sequence", "map".
 [[nodiscard]] std::string found_text(const Json& v);
+// The same for a value set aside by a tag reader to be read later, where
+// null reads "unit value".
+[[nodiscard]] std::string content_found_text(const Json& v);
 
 [[nodiscard]] DecodeError invalid_type(const Json& found, std::string_view expected);
 [[nodiscard]] DecodeError invalid_type_text(std::string_view found, std::string_view expected);
@@ -103,6 +106,25 @@ Decoded<std::array<T, N>> decode_fixed_array(const Json& v, Read&& read) {
 [[nodiscard]] Decoded<void> decode_record_array(const RecordDecl& decl, const Json& array,
                                                 void* record);
 
+// The fields of a variant given by position: `elements`, each read as the
+// member of the same name would be. Too few fail with "struct <name> with N
+// elements", too many with "N elements in sequence".
+[[nodiscard]] Decoded<void> decode_variant_elements(const RecordDecl& fields, std::span<const Json> elements,
+                                                    void* record);
+
+// The first of several readers that takes the value; when none does, the
+// untagged enumeration `name` reports that no form matched (the reasons of
+// the failed tries are of no use to the model and are dropped).
+template <class T, class... Read>
+Decoded<T> read_untagged(std::string_view name, const Json& v, Read&&... tries) {
+    Decoded<T> out = std::unexpected(DecodeError{});
+    const bool matched = ((out = tries(v)).has_value() || ...);
+    if (!matched) {
+        return std::unexpected(no_matching_form(name));
+    }
+    return out;
+}
+
 // ---- enumerations told by variant name
 
 // The variant a name selects; any other name fails with the list of names.
@@ -124,5 +146,27 @@ struct NamedVariant {
 // read as the record `fields` declares.
 [[nodiscard]] Decoded<void> read_struct_variant(const RecordDecl& fields, const Json* content,
                                                 void* record);
+
+// ---- enumerations told by a tag member
+
+// A variant of an internally tagged enumeration as the value gives it: an
+// object whose member `tag` names the variant among its fields, or an array
+// whose first element names it before its fields by position. Everything
+// beside the tag is set aside for the variant's reader.
+struct TaggedVariant {
+    std::size_t index = 0;
+    const Json* object = nullptr;    // the object form, tag member included
+    std::span<const Json> elements;  // the array form, after the tag
+};
+
+// The tag: a string naming a variant ("variant identifier" otherwise).
+[[nodiscard]] Decoded<std::size_t> decode_variant_tag(const EnumDecl& decl, const Json& tag);
+[[nodiscard]] Decoded<TaggedVariant> decode_tagged_variant(const EnumDecl& decl, const Json& v);
+
+// The variant's fields from what its tag reader set aside: from the object by
+// name (the tag is no field and is skipped), or from the elements by
+// position.
+[[nodiscard]] Decoded<void> read_tagged_fields(const RecordDecl& fields, const TaggedVariant& tagged,
+                                               void* record);
 
 }  // namespace tarvine::ai::wire

@@ -36,8 +36,22 @@ concept WireEnum = std::is_enum_v<T> && requires(T e) {
     { enum_declaration(e) } -> std::same_as<const EnumDecl&>;
 };
 
+// A type with a reader and a schema of its own (a tagged or untagged union,
+// say), which the generic faces below cannot derive.
+template <class T>
+concept WireCustom = requires(const Json& v, SchemaGenerator& g) {
+    { T::deserialize(v) } -> std::same_as<Decoded<T>>;
+    { T::json_schema(g) } -> std::same_as<Json>;
+};
+
 template <class T>
 struct WireType;
+
+template <WireCustom T>
+struct WireType<T> {
+    static Decoded<T> decode(const Json& v) { return T::deserialize(v); }
+    static Json schema(SchemaGenerator& g) { return T::json_schema(g); }
+};
 
 template <>
 struct WireType<std::uint64_t> {
@@ -186,10 +200,10 @@ struct MemberOf<M> {
     using Type = T;
 };
 
-template <auto Member>
+template <auto Member, template <class> class Reader = WireType>
 Decoded<void> read_member(const Json& v, void* record) {
     using Info = MemberOf<Member>;
-    auto r = WireType<typename Info::Type>::decode(v);
+    auto r = Reader<typename Info::Type>::decode(v);
     if (!r) {
         return std::unexpected(std::move(r.error()));
     }
@@ -222,6 +236,15 @@ template <auto Member>
         .read = &detail::read_member<Member>,
         .schema = &detail::schema_of<T>,
     };
+}
+
+// A field whose values are read by `Reader<T>::decode` instead of T's own
+// reader (values a tag reader set aside, for one); its schema stays T's.
+template <auto Member, template <class> class Reader>
+[[nodiscard]] constexpr FieldDecl field_read_by(std::string_view name, std::string_view description = {}) {
+    FieldDecl f = field<Member>(name, description);
+    f.read = &detail::read_member<Member, Reader>;
+    return f;
 }
 
 // The parameters document of record R.
