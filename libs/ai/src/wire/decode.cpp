@@ -98,7 +98,11 @@ DecodeError unknown_field(std::string_view key, std::span<const std::string_view
 DecodeError unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
     return from(rules::unknown_variant(name, variants));
 }
-DecodeError no_matching_form(std::string_view name) { return from(rules::no_matching_form(name)); }
+// The project file words this failure its own way; the model reads the
+// untagged enumeration's name.
+DecodeError no_matching_form(std::string_view name) {
+    return DecodeError{fmt::format("data did not match any variant of untagged enum {}", name)};
+}
 
 Decoded<std::uint64_t> u64_from_json(const Json& v) { return unsigned_from_json<std::uint64_t>(v, "u64"); }
 Decoded<std::uint32_t> u32_from_json(const Json& v) { return unsigned_from_json<std::uint32_t>(v, "u32"); }

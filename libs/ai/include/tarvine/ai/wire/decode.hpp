@@ -48,6 +48,7 @@ using Decoded = std::expected<T, DecodeError>;
 [[nodiscard]] DecodeError unknown_field(std::string_view key, std::span<const std::string_view> fields);
 [[nodiscard]] DecodeError unknown_variant(std::string_view name,
                                           std::span<const std::string_view> variants);
+// "data did not match any variant of untagged enum <name>"
 [[nodiscard]] DecodeError no_matching_form(std::string_view name);
 
 // ---- single values
