@@ -144,13 +144,15 @@ TEST(ClaimedRequest, AWorkerThatEndsWithQueuedClaimsReleasesEveryProducer) {
     {
         auto [r1, a1] = core::reply_channel<CacheCounts>();
         auto [r2, a2] = core::reply_channel<CacheCounts>();
-        std::jthread p1([&, a1 = std::move(a1), r1 = std::move(r1)]() mutable {
-            first = request_claimed(*w->handle, "stats", command::PreviewCacheStats{std::move(r1), untouched}, a1,
-                                    untouched, in(10s));
+        // Each producer sends through its own handle: the worker's may be gone
+        // while a producer is still inside send, right after it queued.
+        std::jthread p1([&, h = *w->handle, a1 = std::move(a1), r1 = std::move(r1)]() mutable {
+            first = request_claimed(h, "stats", command::PreviewCacheStats{std::move(r1), untouched}, a1, untouched,
+                                    in(10s));
         });
-        std::jthread p2([&, a2 = std::move(a2), r2 = std::move(r2)]() mutable {
-            second = request_claimed(*w->handle, "stats", command::PreviewCacheStats{std::move(r2), claimed}, a2,
-                                     claimed, in(10s));
+        std::jthread p2([&, h = *w->handle, a2 = std::move(a2), r2 = std::move(r2)]() mutable {
+            second = request_claimed(h, "stats", command::PreviewCacheStats{std::move(r2), claimed}, a2, claimed,
+                                     in(10s));
         });
         while (w->handle->queued() < 2) std::this_thread::sleep_for(1ms);
         ASSERT_TRUE(claimed.claim());  // as the worker does before it runs a request
