@@ -43,7 +43,7 @@ struct CacheCounts {
 struct ExportSettings {
     std::filesystem::path destination;
     std::optional<std::uint32_t> height;  // none: the canvas size
-    std::optional<std::uint32_t> fps;     // none: the timeline's rate
+    std::optional<std::int32_t> fps;      // none or not above 0: the timeline's rate
 };
 
 // One staged edit of the assistant: the decoded tool call, and the

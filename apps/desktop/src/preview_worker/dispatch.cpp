@@ -103,6 +103,9 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
                 s.linkage = c.enabled;
                 log_toggle("linkage toggled", c.enabled);
             },
+            [&](command::Export& c) {
+                export_::start_export(s.engine, s.links, s.export_flags, s.exports, std::move(c.settings));
+            },
             [&](command::CancelExport&) {
                 s.export_flags->cancel.store(true);
                 log_event(kDispatchTarget, spdlog::level::info, "export cancel requested");

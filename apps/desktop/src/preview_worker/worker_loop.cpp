@@ -88,6 +88,8 @@ std::expected<Worker, std::string> Worker::create(core::Receiver<PreviewCommand>
     auto state = std::make_unique<WorkerState>(std::move(*engine), std::move(links),
                                                std::move(frame_target), std::move(options.clock));
     if (options.export_flags) state->export_flags = std::move(options.export_flags);
+    state->exports = export_::ExportContext{std::move(options.export_runner), std::move(options.export_thread),
+                                            state->clock};
     return Worker(std::move(commands), std::move(state));
 }
 

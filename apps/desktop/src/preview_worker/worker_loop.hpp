@@ -27,6 +27,10 @@ struct WorkerOptions {
     // Shared with whoever must wait for a running export; the worker makes
     // its own when none is given.
     std::shared_ptr<ExportFlags> export_flags;
+    // The export pipeline, run on the export thread; program start-up keeps
+    // a copy of the thread to join at exit.
+    export_::ExportRunner export_runner;
+    std::shared_ptr<export_::ExportThread> export_thread = std::make_shared<export_::ExportThread>();
 };
 
 // What the worker reports once its engine stands: the untitled timeline.

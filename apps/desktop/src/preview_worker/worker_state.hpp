@@ -8,6 +8,7 @@
 
 #include "preview_worker/clipboard_entry.hpp"
 #include "preview_worker/clock.hpp"
+#include "preview_worker/export_job.hpp"
 #include "preview_worker/frame_cache.hpp"
 #include "preview_worker/frame_fit.hpp"
 #include "preview_worker/links.hpp"
@@ -45,6 +46,7 @@ struct WorkerState {
     // Lives as long as the worker: a copy can be pasted into the next project.
     std::optional<std::vector<ClipboardEntry>> clipboard;
     std::shared_ptr<ExportFlags> export_flags = std::make_shared<ExportFlags>();
+    export_::ExportContext exports;
     bool render_pending = false;
     std::optional<Instant> settle_deadline;
     std::optional<Instant> autosave_deadline;

@@ -57,7 +57,9 @@ constexpr std::string_view kTargets[] = {kWorkerLoopTarget, kDispatchTarget, kRe
                                          "tarvine_desktop::preview_worker::clip_retime",
                                          "tarvine_desktop::preview_worker::timeline_ops",
                                          "tarvine_desktop::preview_worker::clipboard",
-                                         "tarvine_desktop::preview_worker::markers_tracks"};
+                                         "tarvine_desktop::preview_worker::markers_tracks",
+                                         "tarvine_desktop::preview_worker::export",
+                                         "tarvine_desktop::preview_worker::agent_bridge"};
 
 // "message key=\"v\" other=\"w\"" -> message and fields.
 LogCapture::Event parse(spdlog::level::level_enum level, std::string target, std::string_view text) {
