@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,12 +47,24 @@ struct ExportSettings {
     std::optional<std::int32_t> fps;      // none or not above 0: the timeline's rate
 };
 
-// One staged edit of the assistant: the decoded tool call, and the
+// A staged tool call of the assistant (preview_worker/plan_call.hpp).
+class PlanCall;
+struct PlanCallDelete {
+    void operator()(PlanCall* call) const;
+};
+using PlanCallPtr = std::unique_ptr<PlanCall, PlanCallDelete>;
+
+enum class AliasKind : std::uint8_t { Clip = 0, Track = 1, Marker = 2 };
+// The placeholder by which later steps of a plan name what this step creates.
+struct PlanAlias {
+    AliasKind kind = AliasKind::Clip;
+    std::uint64_t placeholder = 0;
+};
+// One staged edit of the assistant: the validated tool call, and the
 // placeholder its result is known by to later steps, if any.
 struct PlanStep {
-    std::optional<std::string> alias;
-    std::string tool;
-    std::string arguments_json;
+    std::optional<PlanAlias> alias;
+    PlanCallPtr call;
 };
 // Phases of steps; each phase becomes one undo step.
 struct AgentPlan {

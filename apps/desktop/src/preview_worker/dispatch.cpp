@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "preview_worker/agent_bridge.hpp"
 #include "preview_worker/handlers/session_dispatch.hpp"
 #include "preview_worker/handlers/session_proxy.hpp"
 #include "preview_worker/handlers/timeline_dispatch.hpp"
@@ -129,8 +130,7 @@ void dispatch(WorkerState& s, PreviewCommand cmd) {
             },
             [&](command::ProjectSnapshot& c) { (void)std::move(c.reply).send(s.engine.project()); },
             [&](command::ApplyAgentPlan& c) {
-                not_built(kind);
-                (void)std::move(c.reply).send(std::unexpected(not_built_text(kind)));
+                (void)std::move(c.reply).send(agent_bridge::apply_agent_plan(s.engine, std::move(c.plan), s.links));
             },
             [&](auto&) { not_built(kind); },
         },
