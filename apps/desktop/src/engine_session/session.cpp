@@ -9,6 +9,7 @@
 #include "engine_session/layout_check.hpp"
 #include "engine_session/log.hpp"
 #include "engine_session/proxy_slot.hpp"
+#include "preview_worker/export_pipeline.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/qt/ui_links.hpp"
 #include "preview_worker/worker_loop.hpp"
@@ -32,6 +33,7 @@ struct EngineSession::Parts {
     std::optional<pw::PreviewHandle> preview;
     WorkerThread preview_thread;
     std::shared_ptr<pw::ExportFlags> export_flags = std::make_shared<pw::ExportFlags>();
+    std::shared_ptr<pw::export_::ExportThread> export_thread;
     std::shared_ptr<DownloadCache> download_cache;
     std::optional<CacheOpsContext> cache_ops;
     std::optional<SpawnedWorker<cloud::StockCommand>> cloud;
@@ -128,13 +130,19 @@ void EngineSession::Parts::save_before_stop() {
 }
 
 void EngineSession::Parts::finish_export() {
-    if (!preview || !export_flags->running.load()) return;
-    (void)preview->send(pw::command::CancelExport{});
-    const auto deadline = Clock::now() + kExportWait;
-    while (export_flags->running.load() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (preview && export_flags->running.load()) {
+        (void)preview->send(pw::command::CancelExport{});
+        const auto deadline = Clock::now() + kExportWait;
+        while (export_flags->running.load() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (export_flags->running.load()) {
+            log_event(spdlog::level::warn, "export did not stop in time");
+            return;
+        }
     }
-    if (export_flags->running.load()) log_event(spdlog::level::warn, "export did not stop in time");
+    // Any job has posted its end; only the thread's return is left.
+    if (export_thread) export_thread->join();
 }
 
 void EngineSession::Parts::stop_preview() {
@@ -243,6 +251,8 @@ std::expected<EngineSession, std::string> start(ui_contract::MainWindow& window,
     worker_options.renderer_factory =
         options.renderer_factory ? std::move(options.renderer_factory) : render::renderer_factory();
     worker_options.export_flags = p.export_flags;
+    worker_options.export_runner = pw::export_::pipeline_runner();
+    p.export_thread = worker_options.export_thread;
     // The engine's media probe decodes through FFmpeg from the first import.
     render::install_media_prober();
     pw::Ready ready;
