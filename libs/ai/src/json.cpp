@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "tarvine/models/persist/json_parser.hpp"
+#include "json_tree.hpp"
 
 namespace tarvine::ai {
 
-namespace {
-
 namespace persist = models::persist;
+
+namespace detail {
 
 // The project file's reader already has the exact descriptions, positions and
 // nesting limit wanted here; its tree is at most 127 levels deep, so plain
@@ -44,7 +45,9 @@ Json to_json(const persist::JsonValue& v) {
     return Json(nullptr);
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::to_json;
 
 std::expected<Json, JsonError> parse_json(std::string_view text) {
     auto parsed = persist::parse_json(text);
