@@ -29,4 +29,12 @@ TimelineExtent UiRecords::timeline_extent(int extent, int rate_num, int rate_den
     return TimelineExtent{extent, rate_num, rate_den};
 }
 
+TypeStyle* UiRecords::type_style(double size, int weight, bool italic) {
+    auto& style = type_styles_[{size, weight, italic}];
+    if (style == nullptr) style = new TypeStyle(size, weight, italic);
+    // Parented: QML never takes it over and never collects it.
+    style->setParent(this);
+    return style;
+}
+
 }  // namespace tarvine::desktop::ui_contract

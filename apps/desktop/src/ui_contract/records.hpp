@@ -11,10 +11,13 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "ui_contract/gadget_list_model.hpp"
 #include "ui_contract/inspector_records.hpp"
+#include "ui_contract/palette.hpp"
 #include "ui_contract/project_view_data.hpp"
 #include "ui_contract/view_rows.hpp"
 
@@ -129,6 +132,13 @@ public:
     // Default records, to be filled field by field.
     Q_INVOKABLE tarvine::desktop::ui_contract::TextStyleParams text_style_params() const { return {}; }
     Q_INVOKABLE tarvine::desktop::ui_contract::InspectorClip inspector_clip() const { return {}; }
+    // A text style that is no palette style (a page title's own size). The
+    // same style object for the same values, owned by the factory: labels
+    // hold it by reference.
+    Q_INVOKABLE tarvine::desktop::ui_contract::TypeStyle* type_style(double size, int weight, bool italic);
+
+private:
+    std::map<std::tuple<double, int, bool>, TypeStyle*> type_styles_;
 };
 
 }  // namespace tarvine::desktop::ui_contract

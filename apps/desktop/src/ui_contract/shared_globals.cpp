@@ -3,6 +3,8 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "ui_contract/project_rows.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,6 +72,8 @@ SharedGlobals::SharedGlobals()
                        timeline_scroll_.get(), playback_.get(),  query_.get(),
                        actions_.get(),    updates_.get(),        window_.get()};
     for (UiGlobal* g : all) g->block_ = this;
+    // The home screen's list starts empty: its roles are known from the start.
+    timeline_->projects()->set_row_type(QMetaType::fromType<ProjectRow>());
 }
 
 SharedGlobals::~SharedGlobals() = default;

@@ -57,6 +57,9 @@ class PanelsGlobal : public UiGlobal {
     Q_OBJECT
     TARVINE_GLOBAL(PanelsGlobal)
     TARVINE_PROPERTY(bool, launch_visible, true)
+    // The window draws its own controls unless the platform's title bar
+    // is in use.
+    TARVINE_PROPERTY(bool, window_controls_hidden, false)
     TARVINE_PROPERTY(bool, assistant_visible, true)
     TARVINE_PROPERTY(bool, inspector_visible, true)
     TARVINE_PROPERTY(bool, library_visible, true)
@@ -227,6 +230,7 @@ class WindowGlobal : public UiGlobal {
     TARVINE_CALLBACK(void, minimize_window, (), ())
     TARVINE_CALLBACK(void, set_window_maximized, (bool maximized), (maximized))
     TARVINE_CALLBACK(void, toggle_window_maximized, (), ())
+    TARVINE_CALLBACK(void, close_window, (), ())
     TARVINE_CALLBACK(void, refresh_projects, (), ())
 };
 

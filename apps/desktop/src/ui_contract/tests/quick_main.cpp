@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui_contract/main_window.hpp"
+#include "ui_contract/project_rows.hpp"
 #include "ui_contract/shared_globals.hpp"
 #include "ui_contract/writers.hpp"
 
@@ -49,6 +50,39 @@ public:
         g_.templates().on_load_templates(
             [this](const QString& category) { record(QStringLiteral("load_templates ") + category); });
         g_.track_query().on_list_contains([](const QStringList& ids, const QString& id) { return ids.contains(id); });
+        g_.timeline().on_new_project([this] { record(QStringLiteral("new_project")); });
+        g_.timeline().on_open_project_file([this] { record(QStringLiteral("open_project_file")); });
+        g_.timeline().on_open_project([this](const QString& path) { record(QStringLiteral("open_project ") + path); });
+        g_.timeline().on_delete_project(
+            [this](const QString& path) { record(QStringLiteral("delete_project ") + path); });
+        g_.window().on_start_window_drag([this] { record(QStringLiteral("start_window_drag")); });
+        g_.window().on_toggle_window_maximized([this] { record(QStringLiteral("toggle_window_maximized")); });
+        g_.window().on_minimize_window([this] { record(QStringLiteral("minimize_window")); });
+        g_.window().on_close_window([this] { record(QStringLiteral("close_window")); });
+        g_.updates().on_open_update_download([this] { record(QStringLiteral("open_update_download")); });
+    }
+
+    // The saved projects as the application would publish them: each row
+    // [name, modified, path].
+    Q_INVOKABLE void set_projects(const QVariantList& rows) {
+        QList<QVariant> out;
+        for (const QVariant& v : rows) {
+            const QStringList f = v.toStringList();
+            out.append(QVariant::fromValue(ui::ProjectRow{f.value(1), f.value(0), f.value(2)}));
+        }
+        g_.timeline().projects()->replace(std::move(out));
+    }
+    // n rows "Project i" / "i minutes ago" / "/p/i/project.tarvine".
+    Q_INVOKABLE void set_project_count(int n) {
+        QVariantList rows;
+        for (int i = 0; i < n; ++i)
+            rows.append(QStringList{QStringLiteral("Project %1").arg(i), QStringLiteral("%1 minutes ago").arg(i),
+                                    QStringLiteral("/p/%1/project.tarvine").arg(i)});
+        set_projects(rows);
+    }
+    Q_INVOKABLE void clear_calls() {
+        calls_.clear();
+        Q_EMIT callsChanged();
     }
 
     // The window colour scheme as the platform would report it.
