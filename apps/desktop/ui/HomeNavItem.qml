@@ -49,6 +49,8 @@ Item {
                           : entry.enabled ? ThemeGlobal.palette.text : ThemeGlobal.palette.text_muted
                 verticalAlignment: Text.AlignVCenter
                 Layout.fillHeight: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             Item {
