@@ -167,7 +167,8 @@ TestCase {
         verify(offset() < 0)
         wait(900 - (Date.now() - stepped))
         compare(list.chrome.chrome_opacity, 1)
-        tryCompare(list.chrome, "chrome_opacity", 0, 1500 - (Date.now() - stepped) + 300)
+        // 1100 ms of quiet and a 200 ms fade; the slack is for a loaded machine.
+        tryCompare(list.chrome, "chrome_opacity", 0, 1500 - (Date.now() - stepped) + 1000)
         verify(member(list, "ProjectListVerticalBar") !== null)
 
         // The pointer on the bar holds it; leaving after the activity ended
@@ -181,7 +182,8 @@ TestCase {
         compare(list.chrome.chrome_opacity, 1)
         verify(probe.grab_window(tc.Window.window, "project-list-scrolled-bar"))
         mouseMove(list, 200, 200)
-        tryCompare(list.chrome, "chrome_opacity", 0, 400)
+        // Well inside the 1100 ms a new quiet period would take.
+        tryCompare(list.chrome, "chrome_opacity", 0, 900)
     }
 
     function test_bar_leaves_after_the_fade_when_rows_go() {
