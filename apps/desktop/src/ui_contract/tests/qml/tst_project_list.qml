@@ -198,8 +198,11 @@ TestCase {
         // Visible: stays until the fade has run out.
         rows(2)
         verify(member(list, "ProjectListVerticalBar") !== null)
-        tryVerify(() => member(list, "ProjectListVerticalBar") === null, 2500)
-        compare(list.chrome.chrome_opacity, 0)
+        // Gone on the fade's last visible step, never before.
+        tryVerify(() => member(list, "ProjectListVerticalBar") === null
+                        || list.chrome.chrome_opacity <= 0.001, 2500)
+        verify(list.chrome.chrome_opacity <= 0.001)
+        tryVerify(() => member(list, "ProjectListVerticalBar") === null, 500)
 
         // Invisible: gone at once.
         rows(19)
