@@ -17,6 +17,7 @@
 #include "tarvine/settings/settings.hpp"
 #include "tarvine/storage/shared_layout.hpp"
 #include "timeline_queries/install.hpp"
+#include "wire_timeline/project_handlers.hpp"
 #include "wire_inspector/override_handlers.hpp"
 #include "ui_contract/main_window.hpp"
 #include "ui_contract/shared_globals.hpp"
@@ -147,6 +148,10 @@ std::expected<void, std::string> run(int& argc, char** argv, MainHooks hooks) {
 
     timeline_queries::install_timeline_queries(globals);
     timeline_queries::install_preview_queries(globals);
+    // The home screen's projects, listed here for the first frame, and the
+    // close request. No system dialog answers the import picker yet.
+    wire_timeline::install_project_handlers(globals, window.window(), session->preview(),
+                                            {drafts::drafts_root(), {}, [] { QCoreApplication::quit(); }});
     // The inspector's handlers come last.
     wire_inspector::install_override_handlers(globals.library(), session->preview());
 

@@ -117,6 +117,9 @@ TEST_F(MainSequence, AnEditSentJustBeforeClosingIsInTheProjectFileAfterwards) {
         // come between them.
         QTimer::singleShot(150, [&window, preview, rules] {
             ASSERT_TRUE(preview.send(pw::command::SetProjectAttribute{rules}));
+            // From the editor a close request goes back home; the second
+            // one, from home, ends the program.
+            window.window()->close();
             window.window()->close();
         });
     };
