@@ -34,6 +34,38 @@ Step decode(std::string_view bytes, std::size_t pos) {
     return {scalar, len, true};
 }
 
+namespace {
+
+// The length of the white-space character ending at `end` (exclusive), or 0.
+std::size_t white_space_before(std::string_view text, std::size_t end) {
+    // A character is at most four bytes: try each start that could end here.
+    for (std::size_t len = 1; len <= 4 && len <= end; ++len) {
+        const Step step = decode(text, end - len);
+        if (step.ok && step.length == len) return is_white_space(step.scalar) ? len : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const Step step = decode(text, begin);
+        if (!step.ok || !is_white_space(step.scalar)) break;
+        begin += step.length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        const std::size_t len = white_space_before(text, end);
+        if (len == 0) break;
+        end -= len;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
+
 }  // namespace utf8
 
 bool is_valid_utf8(std::string_view s) {

@@ -11,6 +11,7 @@
 #include "drafts/known_folders.hpp"
 #include "drafts/log.hpp"
 #include "drafts/paths.hpp"
+#include "tarvine/fs/utf8.hpp"
 
 namespace tarvine::desktop::drafts {
 
@@ -167,22 +168,6 @@ private:
     bool name_value_ = false;
 };
 
-// Unicode White_Space property.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-bool only_white_space(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto step = fs::utf8::decode(text, pos);
-        if (!step.ok || !is_white_space(step.scalar)) return false;
-        pos += step.length;
-    }
-    return true;
-}
-
 std::optional<std::string> read_meta_name(const path& dir, const FileSystem& fs) {
     const path p = dir / kMetaFileName;
     // Looked at before it is opened: opening a device can have effects of
@@ -245,7 +230,7 @@ std::string read_meta(const path& draft_dir, const FileSystem& fs) {
     auto name = read_meta_name(draft_dir, fs);
     if (!name) return std::string(kFallbackDraftName);
     std::string cut = truncate_utf8(*name);
-    if (only_white_space(cut)) return std::string(kFallbackDraftName);
+    if (fs::utf8::is_blank(cut)) return std::string(kFallbackDraftName);
     return cut;
 }
 

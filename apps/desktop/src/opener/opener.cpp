@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
+
+#include "tarvine/fs/utf8.hpp"
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 
@@ -63,8 +65,6 @@ bool is_space(char32_t c) {
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Unicode white space, trimmed from both ends of a target.
-bool is_white_space(char32_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x85 || is_space(c); }
 
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
@@ -142,8 +142,8 @@ std::expected<ExternalTarget, std::string> parse_external_target(std::string_vie
     const std::vector<Char> all = chars_of(text);
     std::size_t first = 0;
     std::size_t last = all.size();
-    while (first < last && all[first].value && is_white_space(*all[first].value)) ++first;
-    while (last > first && all[last - 1].value && is_white_space(*all[last - 1].value)) --last;
+    while (first < last && all[first].value && fs::utf8::is_white_space(*all[first].value)) ++first;
+    while (last > first && all[last - 1].value && fs::utf8::is_white_space(*all[last - 1].value)) --last;
     if (first == last) return std::unexpected(std::string("external target must not be empty"));
     if (last - first > kMaxTargetChars) return std::unexpected(std::string("external target is too long"));
     for (std::size_t k = first; k < last; ++k) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "preview_worker/log.hpp"
-#include "preview_worker/text.hpp"
+#include "tarvine/fs/utf8.hpp"
 #include "tarvine/models/speed_curve.hpp"
 
 namespace tarvine::desktop::preview_worker::handle {
@@ -15,7 +15,7 @@ constexpr std::string_view kTarget = "tarvine_desktop::preview_worker::handle";
 }  // namespace
 
 void send_speed_curve(const PreviewHandle& handle, std::string_view clip_id, std::string_view preset) {
-    const std::string_view name = trim_white_space(preset);
+    const std::string_view name = fs::utf8::trim_white_space(preset);
     std::optional<models::Param<float>> curve;
     if (!name.empty() && name != "normal" && name != "none") {
         auto keys = models::speed_ramp_preset(name);

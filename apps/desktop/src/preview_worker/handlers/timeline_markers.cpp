@@ -10,7 +10,7 @@
 #include "preview_worker/ids.hpp"
 #include "preview_worker/log.hpp"
 #include "preview_worker/publish.hpp"
-#include "preview_worker/text.hpp"
+#include "tarvine/fs/utf8.hpp"
 #include "tarvine/engine/outcome.hpp"
 
 namespace tarvine::desktop::preview_worker::markers_tracks {
@@ -110,7 +110,7 @@ void remove_marker(engine::Engine& engine, std::string_view marker, const Worker
 void set_track_name(engine::Engine& engine, std::string_view track, std::string_view name, const WorkerLinks& links) {
     const auto id = parse_track(track, "set-track-name");
     if (!id) return;
-    const std::string trimmed(trim_white_space(name));
+    const std::string trimmed(fs::utf8::trim_white_space(name));
     if (trimmed.empty()) return;
     if (auto failed = edit_helpers::apply_logged(engine, engine::action::SetTrackName{*id, trimmed})) {
         log_event(kTarget, spdlog::level::err, fmt::format("rename track failed: {}", *failed),

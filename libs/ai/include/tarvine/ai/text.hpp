@@ -4,18 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "tarvine/fs/utf8.hpp"
+
 namespace tarvine::ai {
 
-// Unicode White_Space (U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
-// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
-[[nodiscard]] bool is_white_space(char32_t c);
-
-// `text` without white space at either end. Bytes that are not UTF-8 are
-// never white space.
-[[nodiscard]] std::string_view trim_white_space(std::string_view text);
-
-// True when `text` is empty or only white space.
-[[nodiscard]] bool is_blank(std::string_view text);
+// Unicode White_Space, the trim at both ends and the blank test: the whole
+// program's one definition.
+using fs::utf8::is_blank;
+using fs::utf8::is_white_space;
+using fs::utf8::trim_white_space;
 
 // Well-formed UTF-8.
 [[nodiscard]] bool is_utf8(std::string_view text);

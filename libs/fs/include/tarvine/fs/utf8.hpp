@@ -51,6 +51,20 @@ struct Step {
 
 [[nodiscard]] Step decode(std::string_view bytes, std::size_t pos);
 
+// Unicode's White_Space property.
+[[nodiscard]] constexpr bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// `text` without white space at either end. Bytes that are not UTF-8 are
+// never white space.
+[[nodiscard]] std::string_view trim_white_space(std::string_view text);
+
+// True when `text` is empty or only white space.
+[[nodiscard]] bool is_blank(std::string_view text);
+
 }  // namespace utf8
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above
