@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "session_support.hpp"
+#include "real_run_support.hpp"
 #include "tarvine/engine/action.hpp"
-#include "tarvine/render/renderer.hpp"
-#include "test_media.hpp"
 
 using namespace tarvine;
 using namespace tarvine::desktop::preview_worker;
@@ -20,43 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RealRun : public ::testing::Test {
+class RealRun : public RealWorkerRun {
 protected:
-    void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (dir.path / "data").c_str(), 1);
-        render::install_media_prober();
-        for (const char* name : {"one.mp4", "two.mp4"}) {
-            const fs::path p = dir.path / "media" / name;
-            fs::create_directories(p.parent_path());
-            ASSERT_TRUE(test_media::write_clip(p, {.width = 64, .height = 48, .rate_num = 24, .rate_den = 1, .frames = 12}));
-            clips.push_back(p);
-        }
-        WorkerOptions options;
-        options.renderer_factory = engine::fakes::RecordingRenderer::factory(renderer);
-        auto spawned = spawn(recording_links(got), std::make_shared<RecordingFrameTarget>(), std::move(options));
-        ASSERT_TRUE(spawned) << spawned.error();
-        worker.emplace(std::move(*spawned));
-    }
-
-    template <class Reply, class Command>
-    Reply ask(Command command, core::ReplyReceiver<Reply>& answer) {
-        EXPECT_TRUE(worker->handle.send(std::move(command)));
-        auto got_reply = answer.recv_until(std::chrono::steady_clock::now() + 20s);
-        if (!got_reply) throw std::runtime_error("no reply");
-        return std::move(*got_reply);
-    }
-
-    // Everything sent before has been served once this returns.
-    models::Project fence() {
-        auto [reply, answer] = core::reply_channel<models::Project>();
-        return ask<models::Project>(command::ProjectSnapshot{std::move(reply)}, answer);
-    }
-
-    SaveOutcome save(std::optional<fs::path> target) {
-        auto [reply, answer] = core::reply_channel<SaveOutcome>();
-        return ask<SaveOutcome>(command::SaveProjectWithReply{std::move(target), std::move(reply), {}}, answer);
-    }
-
     // What the UI and the workers received so far, and a fresh start.
     struct Seen {
         std::vector<ProjectProjection> projections;
@@ -74,12 +37,6 @@ protected:
         return seen;
     }
 
-    LogCapture logs;
-    TempDir dir;
-    std::vector<fs::path> clips;
-    std::shared_ptr<engine::fakes::RendererLog> renderer = std::make_shared<engine::fakes::RendererLog>();
-    std::shared_ptr<Received> got = std::make_shared<Received>();
-    std::optional<Spawned> worker;
 };
 
 }  // namespace
@@ -91,7 +48,7 @@ TEST_F(RealRun, DropSaveReopenRelinkProxyTemplateAndARefusedSwitch) {
     // Two files dropped on the empty main lane's row at tick 5.
     ASSERT_TRUE(worker->handle.send(command::NewProject{}));
     ASSERT_TRUE(worker->handle.send(command::SetMainTrackMagnet{false}));
-    ASSERT_TRUE(worker->handle.send(command::DropOsFiles{clips, 0, 5}));
+    ASSERT_TRUE(worker->handle.send(command::DropOsFiles{files, 0, 5}));
     models::Project dropped = fence();
     auto seen = take();
     ASSERT_EQ(dropped.media.size(), 2u);

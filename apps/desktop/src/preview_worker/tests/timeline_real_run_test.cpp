@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "preview_worker/edit_helpers.hpp"
-#include "session_support.hpp"
+#include "real_run_support.hpp"
 #include "tarvine/engine/action.hpp"
-#include "tarvine/render/renderer.hpp"
-#include "test_media.hpp"
 
 using namespace tarvine;
 using namespace tarvine::desktop::preview_worker;
@@ -55,43 +53,11 @@ Written write_project(const fs::path& path, const std::vector<std::pair<std::opt
     return {ids[0], *v, *a};
 }
 
-class TimelineRealRun : public ::testing::Test {
+class TimelineRealRun : public RealWorkerRun {
 protected:
-    void SetUp() override {
-        ::setenv("XDG_DATA_HOME", (dir.path / "data").c_str(), 1);
-        render::install_media_prober();
-        for (const char* name : {"one.mp4", "two.mp4"}) {
-            const fs::path p = dir.path / "media" / name;
-            fs::create_directories(p.parent_path());
-            ASSERT_TRUE(test_media::write_clip(p, {.width = 64, .height = 48, .rate_num = 24, .rate_den = 1, .frames = 12}));
-            files.push_back(p);
-        }
-        WorkerOptions options;
-        options.renderer_factory =
-            engine::fakes::RecordingRenderer::factory(std::make_shared<engine::fakes::RendererLog>());
-        auto spawned = spawn(recording_links(got), std::make_shared<RecordingFrameTarget>(), std::move(options));
-        ASSERT_TRUE(spawned) << spawned.error();
-        worker.emplace(std::move(*spawned));
-    }
-
-    template <class Reply, class Command>
-    Reply ask(Command command, core::ReplyReceiver<Reply>& answer) {
-        EXPECT_TRUE(worker->handle.send(std::move(command)));
-        auto reply = answer.recv_until(std::chrono::steady_clock::now() + 20s);
-        if (!reply) throw std::runtime_error("no reply");
-        return std::move(*reply);
-    }
-    models::Project fence() {
-        auto [reply, answer] = core::reply_channel<models::Project>();
-        return ask<models::Project>(command::ProjectSnapshot{std::move(reply)}, answer);
-    }
     SessionOutcome open(const fs::path& path) {
         auto [reply, answer] = core::reply_channel<SessionOutcome>();
         return ask<SessionOutcome>(command::OpenProjectWithReply{path, std::move(reply), {}}, answer);
-    }
-    SaveOutcome save() {
-        auto [reply, answer] = core::reply_channel<SaveOutcome>();
-        return ask<SaveOutcome>(command::SaveProjectWithReply{std::nullopt, std::move(reply), {}}, answer);
     }
     std::vector<ProjectProjection> take() {
         std::lock_guard lock(got->mutex);
@@ -99,11 +65,6 @@ protected:
     }
     void send(PreviewCommand c) { ASSERT_TRUE(worker->handle.send(std::move(c))); }
 
-    LogCapture logs;
-    TempDir dir;
-    std::vector<fs::path> files;
-    std::shared_ptr<Received> got = std::make_shared<Received>();
-    std::optional<Spawned> worker;
 };
 
 // The clips of the project that start at `tick`.
